@@ -1,0 +1,36 @@
+// The tables and the step rule of IMA-ADPCM. How a sample is clamped is up to each decoder.
+#pragma once
+
+#include "common/types.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kazo {
+
+inline constexpr std::array<s16, 89> adpcmStepTable = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+
+inline constexpr std::array<s8, 8> adpcmIndexTable = {-1, -1, -1, -1, 2, 4, 6, 8};
+
+constexpr int adpcmClampIndex(int index) {
+    return std::clamp<int>(index, 0, adpcmStepTable.size() - 1);
+}
+
+// What a 4-bit code adds to the previous sample.
+constexpr s32 adpcmDifference(int index, unsigned code) {
+    const s32 step = adpcmStepTable[index];
+    const s32 size = (step >> 3) + (code & 4 ? step : 0) + (code & 2 ? step >> 1 : 0) + (code & 1 ? step >> 2 : 0);
+    return code & 8 ? -size : size;
+}
+
+constexpr int adpcmNextIndex(int index, unsigned code) {
+    return adpcmClampIndex(index + adpcmIndexTable[code & 7]);
+}
+
+} // namespace kazo
