@@ -1,0 +1,30 @@
+// Tests of the framework, through the loop format's DLL.
+#pragma once
+
+#include "fixtures/loop_format.h"
+#include "plugin/plugin_test.h"
+
+namespace kazo::test {
+
+class LoopPluginTest : public PluginTest {
+protected:
+    static constexpr int rate = 8000;
+    static constexpr int period = 3001; // Prime, so that no two positions that the tests visit sound alike.
+
+    LoopPluginTest() : PluginTest(KAZO_LOOP_PLUGIN) { Configure({{"SampleRate", std::to_string(rate)}}); }
+
+    static Sound Ramp(int firstFrame, int frames) {
+        Sound sound;
+        for (int frame = firstFrame; frame < firstFrame + frames; ++frame) {
+            sound.push_back(static_cast<s16>(1000 + frame % period * 10));
+            sound.push_back(static_cast<s16>(-sound.back()));
+        }
+        return sound;
+    }
+
+    std::filesystem::path RampFile(const std::string& tags, const std::filesystem::path& name = "ramp.loop") const {
+        return folder.Write(name, fixtures::LoopFile(Ramp(0, period), tags));
+    }
+};
+
+} // namespace kazo::test

@@ -1,0 +1,52 @@
+// A test with a stand-in host, one initialised plug-in, and a folder for its files and its INI file.
+#pragma once
+
+#include "fixtures/memory_config.h"
+#include "fixtures/sound.h"
+#include "fixtures/temp_folder.h"
+#include "host/output.h"
+#include "host/plugin.h"
+#include "plugin/window.h"
+
+#include <gtest/gtest.h>
+
+namespace kazo::test {
+
+using fixtures::Sound;
+using host::Output;
+using host::WaitUntil;
+
+// What cannot be done throws, which fails the test.
+class PluginTest : public testing::Test {
+protected:
+    // The shipped DLLs are KAZO_DIST "/in_....dll".
+    explicit PluginTest(const std::filesystem::path& library);
+
+    // Writes these keys to the INI file, and starts the plug-in again.
+    void Configure(const fixtures::Settings& settings);
+    std::string Setting(const std::string& key) const { return host.GetSetting(plugin.Name(), key); }
+
+    // Plays the whole track, and stops it.
+    Sound PlayToEnd(const std::filesystem::path& file);
+    // Starts a track, and returns its first frames. It then waits at a full output.
+    Sound Start(const std::filesystem::path& file, std::size_t frames);
+    // Lets the waiting track go on, and returns frames that it had not rendered yet.
+    Sound Continue(std::size_t frames);
+    // Seeks the waiting track, and returns the first frames from there.
+    Sound SeekTo(int positionMs, std::size_t frames);
+    // The whole track, through the extended read.
+    Sound Transcode(const std::filesystem::path& file);
+
+    // Opens the settings dialog for `work`, which runs on another thread. It is cancelled unless that confirms it.
+    void WithSettingsDialog(const std::function<void(const Window&)>& work);
+    static void Confirm(const Window& dialog);
+
+    const fixtures::TempFolder folder;
+    host::Host host{folder.Path() / L"réglages ♫.ini"};
+    host::Plugin plugin;
+
+private:
+    static Sound Await(std::size_t first, std::size_t frames);
+};
+
+} // namespace kazo::test
