@@ -65,9 +65,10 @@ void Stop() {
 void Quit() {
     Stop();
     Shielded([] {
-        kazoConfig.reset();
+        // The windows go first, as they refer to the settings.
         if (std::exchange(kazoApp, nullptr))
             KazoApp::ShutDown();
+        kazoConfig.reset();
     });
 }
 

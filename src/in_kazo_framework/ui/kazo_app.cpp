@@ -13,10 +13,18 @@ KazoApp* KazoApp::Start(std::unique_ptr<KazoApp> app, WXHINSTANCE library) {
     // Installed first, or wxWidgets would start with a console application of its own.
     KazoApp* const instance = app.release();
     SetInstance(instance);
-    return wxEntryStart(library) ? instance : nullptr;
+    return instance->StartToolkit(library) ? instance : nullptr;
 }
 
 void KazoApp::ShutDown() {
+    static_cast<KazoApp*>(GetInstance())->StopToolkit();
+}
+
+bool KazoApp::StartToolkit(WXHINSTANCE library) {
+    return wxEntryStart(library);
+}
+
+void KazoApp::StopToolkit() {
     wxEntryCleanup();
 }
 
@@ -24,14 +32,18 @@ void KazoApp::ConfigDialog(WXHWND parent, KazoConfig& config) {
     std::optional<wxNativeContainerWindow> container;
     if (parent)
         container.emplace(parent);
+    RunConfigDialog(container ? &*container : nullptr, config);
+}
 
-    const auto dialog = CreateFormatDialog(config, container ? &*container : nullptr);
+bool KazoApp::RunConfigDialog(wxWindow* parent, KazoConfig& config) {
+    const auto dialog = CreateFormatDialog(config, parent);
     dialog->FinishLayout();
     dialog->CopyConfigToDialog();
-    if (dialog->ShowModal() == wxID_OK) {
-        dialog->CopyDialogToConfig();
-        config.SaveConfig();
-    }
+    if (dialog->ShowModal() != wxID_OK)
+        return false;
+    dialog->CopyDialogToConfig();
+    config.SaveConfig();
+    return true;
 }
 
 } // namespace kazo
