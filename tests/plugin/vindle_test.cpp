@@ -1,0 +1,188 @@
+// in_vindle through its DLL: sound, settings page and Sound View.
+
+#include "plugin/plugin_test.h"
+
+#include "fixtures/ncsf/demo_tune.h"
+#include "fixtures/ncsf/sdat_builder.h"
+#include "fixtures/ncsf/sequence_builder.h"
+
+#include <algorithm>
+
+namespace kazo::test {
+namespace {
+
+using namespace fixtures;
+using Texts = std::vector<std::string>;
+
+const std::string viewTitle = "Sound View";
+
+class VindleTest : public PluginTest {
+protected:
+    static constexpr int rate = 8000;
+    static constexpr int squareChannel = 8;
+
+    VindleTest() : PluginTest(KAZO_DIST "/in_vindle.dll") {}
+
+    // An endless A on the first square channel.
+    std::filesystem::path Tone() const {
+        const Sdat sdat = {.sequences = {Sequence().Note(69, 0).Do(ncsf::Command::End)}, .instruments = {squareRegion}};
+        return folder.Write("tone.ncsf", NcsfFile(sdat.Build(), 0, "length=1:00\n"));
+    }
+
+    std::filesystem::path Demo() const { return folder.Write("demo.ncsf", NcsfDemoTune()); }
+
+    void UseSoundView() { Configure({{"SampleRate", std::to_string(rate)}, {"UseSoundViewDialog", "1"}}); }
+
+    // Also a hidden one counts.
+    static bool ViewExists() { return FindWindowA(nullptr, viewTitle.c_str()) != nullptr; }
+
+    static bool Shows(const Window& view, const std::string& text) {
+        return WaitUntil([&] {
+            return std::ranges::any_of(view.Children(), [&](const Window& child) { return child.Text() == text; });
+        });
+    }
+
+    static Window MuteBox(const Window& view, int channel) { return Window(GetDlgItem(view.handle, channel + 3)); }
+};
+
+TEST_F(VindleTest, PlaysSeeksBackAndIsNotDisturbedByAnExtendedRead) {
+    EXPECT_STREQ(plugin->description, "ZOVI Zevavur v1.11.1");
+    EXPECT_NEAR(Frequency(Left(Start(Tone(), 44100)), 44100), 440.1, 0.05);
+    plugin->Stop();
+
+    Configure({{"SampleRate", std::to_string(rate)}, {"SkipSilenceOnStartSec", "0"}});
+    constexpr int frames = 30 * hostBlockFrames;
+    const Sound whole = Transcode(Demo());
+    const auto part = [&](int first) { return Sound(&whole[2 * first], &whole[2 * (first + frames)]); };
+    EXPECT_GT(Peak(whole), 10000);
+    EXPECT_LT(Peak(whole), 32767);
+
+    EXPECT_TRUE(Start(Demo(), frames) == part(0));
+    EXPECT_TRUE(Transcode(Demo()) == whole);
+    EXPECT_TRUE(Continue(frames) == part(frames));
+    EXPECT_TRUE(SeekTo(1000, frames) == part(rate));
+    EXPECT_FALSE(ViewExists());
+}
+
+TEST_F(VindleTest, TheSettingsDialogIsModalOverTheHostAndStoresTheFormatsKeys) {
+    WithSettingsDialog([&](const Window& dialog) {
+        EXPECT_EQ(GetWindow(dialog.handle, GW_OWNER), host.Window());
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(host.Window()); }));
+        dialog.Screenshot("vindle-general");
+        dialog.Child("Use Sound View Window").Click();
+        dialog.ShowPage(1);
+        dialog.Screenshot("vindle-output");
+        EXPECT_EQ(dialog.After("Interpolation").Selection(), Texts{"16-point Sinc (Nuttall 3-term Window)"});
+        dialog.After("Interpolation").Select("6-point, 5th-order Legrange");
+        dialog.After("Mute").Select("SPU 16");
+        Confirm(dialog);
+    });
+    EXPECT_TRUE(IsWindowEnabled(host.Window()));
+    EXPECT_EQ(Setting("UseSoundViewDialog"), "1");
+    EXPECT_EQ(Setting("Interpolation"), "3");
+    EXPECT_EQ(Setting("Mutes"), "1000000000000000");
+
+    WithSettingsDialog([&](const Window& dialog) {
+        EXPECT_TRUE(dialog.Child("Use Sound View Window").Checked());
+        dialog.Child("Reset Defaults").Click();
+        Confirm(dialog);
+    });
+    EXPECT_EQ(Setting("UseSoundViewDialog"), "0");
+}
+
+TEST_F(VindleTest, TheSoundViewShowsLiveVoices) {
+    UseSoundView();
+    Start(Demo(), 2000);
+    const Window view = Window::WaitFor(viewTitle);
+    EXPECT_TRUE(Shows(view, "3 (25% Square)"));
+    Continue(20 * hostBlockFrames);
+    for (const char* text : {"0 (PCM8)", "1 (PCM16)", "2 (IMA-ADPCM)", "3 (Noise)", "RELEASE"})
+        EXPECT_TRUE(Shows(view, text)) << text;
+    view.Screenshot("sound-view");
+
+    // Closed by the user, it stays away until the next load.
+    PostMessageW(view.handle, WM_CLOSE, 0, 0);
+    view.WaitUntilClosed();
+    SeekTo(0, 1);
+    Window::WaitFor(viewTitle);
+    plugin->Stop();
+    EXPECT_FALSE(ViewExists());
+}
+
+TEST_F(VindleTest, MutesGoBetweenTheSoundViewThePlayerTheDialogAndTheFile) {
+    UseSoundView();
+    Start(Tone(), 1000);
+    const Window view = Window::WaitFor(viewTitle);
+    EXPECT_TRUE(Shows(view, "128"));
+    view.Child("Vol. Mode").Click();
+    EXPECT_TRUE(Shows(view, "127/1"));
+
+    MuteBox(view, squareChannel).Click();
+    EXPECT_EQ(Peak(Continue(1000)), 0);
+    EXPECT_EQ(Setting("Mutes"), "0000000100000000");
+
+    WithSettingsDialog([&](const Window& dialog) {
+        EXPECT_EQ(dialog.After("Mute").Selection(), Texts{"SPU 9"});
+        EXPECT_TRUE(IsWindowEnabled(view.handle));
+        dialog.After("Mute").Select("SPU 1");
+        Confirm(dialog);
+    });
+    EXPECT_TRUE(MuteBox(view, 0).Checked());
+
+    view.Child("Unmute All").Click();
+    EXPECT_GT(Peak(Continue(1000)), 16000);
+    EXPECT_EQ(Setting("Mutes"), "0000000000000000");
+    EXPECT_FALSE(MuteBox(view, squareChannel).Checked());
+}
+
+// Nothing waits for the view here, so each step meets it opening, open or closing.
+TEST_F(VindleTest, TheSoundViewOutlastsFiftyRoundsOfEverythingAtOnce) {
+    UseSoundView();
+    const auto tone = Tone();
+    for (int round = 0; round < 50; ++round) {
+        Start(tone, 1);
+        if (round % 5 == 0)
+            PostMessageW(Window::WaitFor(viewTitle).handle, WM_CLOSE, 0, 0);
+        if (round % 2 == 0)
+            plugin->SetOutputTime(0);
+        if (round % 7 != 6) {
+            WithSettingsDialog([&](const Window& dialog) {
+                if (round % 2 != 0)
+                    SeekTo(0, 1);
+                if (round % 3 == 0)
+                    Confirm(dialog);
+            });
+        }
+        plugin->Stop();
+        ASSERT_FALSE(ViewExists()) << round;
+        ASSERT_TRUE(IsWindowEnabled(host.Window())) << round;
+    }
+}
+
+// As when a playlist moves on, or the player is closed, behind the dialog.
+TEST_F(VindleTest, TheHostMayStopPlayAndQuitFromInsideTheSettingsDialog) {
+    UseSoundView();
+    const auto tone = Tone();
+    Start(tone, 1);
+
+    static std::function<void()> onHostThread;
+    onHostThread = [&] {
+        plugin->Stop();
+        EXPECT_FALSE(ViewExists());
+        Start(tone, 1);
+        Window::WaitFor(viewTitle);
+        plugin.Quit();
+    };
+    WithSettingsDialog([&](const Window& dialog) {
+        SetTimer(host.Window(), 1, 0, [](HWND window, UINT, UINT_PTR timer, DWORD) WINAPI {
+            KillTimer(window, timer);
+            onHostThread();
+        });
+        dialog.WaitUntilClosed();
+    });
+    EXPECT_FALSE(ViewExists());
+    EXPECT_TRUE(IsWindowEnabled(host.Window()));
+}
+
+} // namespace
+} // namespace kazo::test
