@@ -9,18 +9,26 @@ namespace {
 constexpr unsigned maxLines = 200;
 unsigned linesPrinted = 0;
 
+bool mayPrint() {
+    return linesPrinted < maxLines && ++linesPrinted;
+}
+
 } // namespace
 
 void nds_report(const char* format, ...) {
-    if (linesPrinted == maxLines)
+    if (!mayPrint())
         return;
-    ++linesPrinted;
 
     std::va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
     std::fputc('\n', stderr);
+}
+
+void nds_reportOnStandardOutput(const char* line) {
+    if (mayPrint())
+        std::puts(line);
 }
 
 void nds_resetDiagnostics() {

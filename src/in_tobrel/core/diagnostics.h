@@ -7,6 +7,9 @@ namespace kazo::nds {
 // first few hundred after nds_resetDiagnostics are printed.
 [[gnu::cold, gnu::format(printf, 1, 2)]] void nds_report(const char* format, ...);
 
+// The same on the standard output stream, out of the same allowance.
+[[gnu::cold]] void nds_reportOnStandardOutput(const char* line);
+
 void nds_resetDiagnostics();
 
 } // namespace kazo::nds

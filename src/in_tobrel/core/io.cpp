@@ -1,30 +1,41 @@
 #include "in_tobrel/core/io.h"
 
+#include "in_tobrel/core/backup.h"
+#include "in_tobrel/core/card.h"
+#include "in_tobrel/core/dma.h"
+#include "in_tobrel/core/firmware.h"
+#include "in_tobrel/core/interrupts.h"
+#include "in_tobrel/core/io_registers.h"
+#include "in_tobrel/core/ipc.h"
+#include "in_tobrel/core/math_units.h"
 #include "in_tobrel/core/memory.h"
+#include "in_tobrel/core/spi.h"
+#include "in_tobrel/core/timers.h"
 
 namespace kazo::nds {
 
-template <Cpu cpu, typename T>
-T io_read(u32 address) {
-    return mmu_io(cpu).Load<T>(address);
+void io_init() {
+    serialMemory_setType(firmwareFlash, SerialMemoryType::Firmware);
+    serialMemory_allocate(firmwareFlash, firmwareSize);
+    io_reset();
 }
 
-template <Cpu cpu, typename T>
-void io_write(u32 address, T value) {
-    mmu_io(cpu).Store<T>(address, value);
+void io_reset() {
+    mmu_ime = mmu_ie = mmu_if = {};
+    nds_timers = {};
+    div_unit = {};
+    sqrt_unit = {};
+    card_transfers = {};
+    ipc_clearFifo(ARM9);
+    ipc_clearFifo(ARM7);
+    dma_reset();
+    spi_reset();
+    backupDevice.reset();
+    mmu_arm7Io.Store<u8>(Reg::POWCNT2, Reg::powerToSpeakers);
 }
 
-template u8 io_read<ARM9, u8>(u32);
-template void io_write<ARM9, u8>(u32, u8);
-template u16 io_read<ARM9, u16>(u32);
-template void io_write<ARM9, u16>(u32, u16);
-template u32 io_read<ARM9, u32>(u32);
-template void io_write<ARM9, u32>(u32, u32);
-template u8 io_read<ARM7, u8>(u32);
-template void io_write<ARM7, u8>(u32, u8);
-template u16 io_read<ARM7, u16>(u32);
-template void io_write<ARM7, u16>(u32, u16);
-template u32 io_read<ARM7, u32>(u32);
-template void io_write<ARM7, u32>(u32, u32);
+void io_deinit() {
+    serialMemory_clear(firmwareFlash);
+}
 
 } // namespace kazo::nds

@@ -12,4 +12,9 @@ T io_read(u32 address);
 template <Cpu cpu, typename T>
 void io_write(u32 address, T value);
 
+// The devices' share of start-up, reset and shut-down. It follows the memory's, which clears the registers' storage.
+void io_init();
+void io_reset();
+void io_deinit();
+
 } // namespace kazo::nds

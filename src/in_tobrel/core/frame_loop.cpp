@@ -1,0 +1,119 @@
+#include "in_tobrel/core/frame_loop.h"
+
+#include "in_tobrel/core/interpreter/interpreter.h"
+#include "in_tobrel/core/interrupts.h"
+#include "in_tobrel/core/sequencer.h"
+
+#include <algorithm>
+
+namespace kazo::nds {
+namespace {
+
+constexpr u32 maxSliceCycles = 4000;
+
+// The reserve is several times the largest copy that makes sense, and each frame adds twice what the real bus could
+// carry in it.
+constexpr u32 instantWorkReserve = 32 << 20;
+constexpr u32 instantWorkPerFrame = cyclesPerLine * linesPerFrame;
+
+u32 instantWorkLeft = instantWorkReserve;
+
+// How far each processor has run. One of them is at nds_timer.
+u64 nds_arm9Timestamp = 0;
+u64 nds_arm7Timestamp = 0;
+
+bool sliceGoesOn() {
+    return !nds_rescheduleFlag && nds_executing;
+}
+
+// `step9` and `step7` run an instruction or a block, and return the cycles of their own processor.
+template <auto step9>
+u64 advanceArm9(u64 time, u64 target) {
+    return armcpu_arm9.halted ? target : time + step9();
+}
+
+template <auto step9>
+u64 nds_runArm9Alone(u64 time, u64 target) {
+    while (time < target && sliceGoesOn()) {
+        nds_timer = time;
+        time = advanceArm9<step9>(time, target);
+    }
+    // An overshoot of more than a slice is a delay loop of the BIOS. The ARM7 must get its interrupts meanwhile.
+    nds_timer = time > target + maxSliceCycles ? target : time;
+    return time;
+}
+
+template <auto step9, auto step7>
+void nds_runCpus(u64 target) {
+    u64 time9 = nds_arm9Timestamp;
+    u64 time7 = nds_arm7Timestamp;
+    for (u64 now = nds_timer; now < target && sliceGoesOn(); nds_timer = now = std::min(time9, time7)) {
+        if (time9 <= now)
+            time9 = advanceArm9<step9>(time9, target);
+        if (time7 > now)
+            continue;
+        if (armcpu_arm7.halted) {
+            time9 = nds_runArm9Alone<step9>(time9, target);
+            break;
+        }
+        time7 += 2 * u64{step7()};
+    }
+    // A halted processor goes on from whenever it is woken.
+    nds_arm9Timestamp = armcpu_arm9.halted ? nds_timer : time9;
+    nds_arm7Timestamp = armcpu_arm7.halted ? nds_timer : time7;
+}
+
+void nds_checkIrqs() {
+    for (const Cpu cpu : {ARM9, ARM7}) {
+        if (!mmu_irqPending(cpu))
+            continue;
+        armcpu_state& state = armcpu(cpu);
+        if (state.wakeOnIrq)
+            state.halted = state.wakeOnIrq = false;
+        if (mmu_ime[cpu] && !(state.CPSR & psr::I))
+            armcpu_irqException(state);
+    }
+}
+
+void runSlice() {
+    nds_checkIrqs();
+    const u64 target = std::min(nds_findNextEvent(), nds_timer + maxSliceCycles);
+    nds_rescheduleFlag = false;
+    nds_runCpus<armcpu_step<ARM9>, armcpu_step<ARM7>>(target);
+}
+
+} // namespace
+
+bool nds_spendWork(u64 count) {
+    if (count > instantWorkLeft) {
+        instantWorkLeft = 0;
+        nds_executing = false;
+        return false;
+    }
+    instantWorkLeft -= static_cast<u32>(count);
+    return true;
+}
+
+void nds_resetTime() {
+    nds_timer = nds_arm9Timestamp = nds_arm7Timestamp = 0;
+    nds_sleeping = nds_frameEnded = nds_rescheduleFlag = false;
+    instantWorkLeft = instantWorkReserve;
+}
+
+void nds_runFrame() {
+    nds_frameEnded = false;
+    if (nds_sleeping) {
+        nds_sleeping = !mmu_irqPending(ARM7);
+        return;
+    }
+    instantWorkLeft = std::min(instantWorkLeft + instantWorkPerFrame, instantWorkReserve);
+
+    while (nds_executing) {
+        nds_execHardware();
+        if (nds_frameEnded)
+            return;
+        runSlice();
+    }
+}
+
+} // namespace kazo::nds

@@ -1,0 +1,133 @@
+#include "in_tobrel/core/sound/spu.h"
+
+#include "in_tobrel/core/io_registers.h"
+#include "in_tobrel/core/settings.h"
+#include "in_tobrel/core/sound/sound_output.h"
+#include "in_tobrel/core/sound/spu_core.h"
+#include "in_tobrel/core/system.h"
+
+namespace kazo::nds {
+namespace {
+
+constexpr double frameRate = 59.82609939575195;
+constexpr double spuSamplesPerScanline = spu_nativeRate / frameRate / linesPerFrame;
+constexpr u32 maxFramesPerScanline = static_cast<u32>(spuSamplesPerScanline) + 1;
+
+double spuSampleFraction = 0; // Carried from one scanline to the next.
+
+// What a channel gives to the output's and the capture units' selectors, besides what it adds to the mixer.
+struct ChannelTap {
+    Stereo output;
+    s32 capture = 0;
+};
+
+// One frame of all the channels.
+struct Mix {
+    Stereo sum;
+    std::array<ChannelTap, 4> taps;
+};
+
+// Bit i is set if channel i is left out of the mixer, by the guest or by the listener.
+u32 unmixedChannels() {
+    u32 mask = spuCore.master.ch1Excluded() << 1 | spuCore.master.ch3Excluded() << 3;
+    for (unsigned i = 0; i < spuChannelCount; ++i)
+        mask |= ndsSettings.spuChannelMute[i].load(std::memory_order_relaxed) << i;
+    return mask;
+}
+
+Mix runChannels(u32 unmixed, const IInterpolator* interpolator) {
+    // Channels 1 and 3 can be heard past the mixer. The others only keep time while they are left out of it.
+    const u32 generated = ~unmixed | 1 << 1 | 1 << 3;
+    Mix mix;
+    for (unsigned i = 0; i < spuChannelCount; ++i) {
+        SpuChannel& channel = spuCore.channels[i];
+        if (!channel.running())
+            continue;
+        Stereo output;
+        if (bit(generated, i)) {
+            spuCore.lastSample = channel.generate(interpolator);
+            output = channel.amplify(spuCore.lastSample);
+        }
+        channel.advance();
+        if (!bit(unmixed, i)) {
+            mix.sum.left += output.left;
+            mix.sum.right += output.right;
+        }
+        if (i < mix.taps.size())
+            mix.taps[i] = {output, channel.divide(spuCore.lastSample)};
+    }
+    return mix;
+}
+
+s32 selectOutput(const Mix& mix, OutputSource source, s32 Stereo::*side) {
+    switch (source) {
+    case OutputSource::Mixer: return mix.sum.*side;
+    case OutputSource::Channel1: return mix.taps[1].output.*side;
+    case OutputSource::Channel3: return mix.taps[3].output.*side;
+    default: return mix.taps[1].output.*side + mix.taps[3].output.*side;
+    }
+}
+
+void runCapture(unsigned unit, const Mix& mix, s32 Stereo::*side) {
+    SpuCapture& capture = spuCore.capture[unit];
+    if (!capture.running())
+        return;
+    const unsigned first = 2 * unit;
+    const unsigned second = first + 1;
+    const s32 channels = mix.taps[first].capture + (capture.addsChannel() ? mix.taps[second].capture : 0);
+    // The unit has no timer of its own: it borrows its second channel's, even while that is stopped.
+    capture.record(clamp16(capture.recordsChannel() ? channels : mix.sum.*side), spuCore.channels[second].speed());
+}
+
+// Frame by frame rather than channel by channel, so that a channel can play what a capture unit has just recorded.
+void spu_mix(s16* frames, u32 count) {
+    const u32 unmixed = unmixedChannels();
+    const IInterpolator* interpolator =
+        spu_interpolatorFor(ndsSettings.spuInterpolation.load(std::memory_order_relaxed));
+    const SpuMaster& master = spuCore.master;
+    const bool speakersOn = mmu_arm7Io.Load<u8>(Reg::POWCNT2) & Reg::powerToSpeakers;
+    const u32 volume = speakersOn ? master.masterVolume() : 0;
+
+    for (u32 i = 0; i < count; ++i) {
+        const Mix mix = runChannels(unmixed, interpolator);
+        *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.leftSource(), &Stereo::left), volume));
+        *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.rightSource(), &Stereo::right), volume));
+        runCapture(0, mix, &Stereo::left);
+        runCapture(1, mix, &Stereo::right);
+    }
+}
+
+void spu_clear() {
+    spuCore = {};
+    for (unsigned i = 0; i < spuChannelCount; ++i)
+        spuCore.channels[i] = SpuChannel(i);
+}
+
+} // namespace
+
+int spu_init(int outputId, int bufferFrames) {
+    spu_clear();
+    spuSampleCache = {};
+    spuSampleFraction = 0;
+    return spu_selectOutput(outputId, bufferFrames);
+}
+
+void spu_reset() {
+    spu_init(spuOutputId, spuBufferFrames);
+}
+
+void spu_deinit() {
+    spu_closeOutput();
+}
+
+void spu_emulateCore() {
+    const double due = spuSamplesPerScanline + spuSampleFraction;
+    const auto count = static_cast<s32>(due);
+    spuSampleFraction = due - count;
+
+    std::array<s16, maxFramesPerScanline * samplesPerFrame> frames;
+    spu_mix(frames.data(), count);
+    spu_queueFrames(frames.data(), count);
+}
+
+} // namespace kazo::nds
