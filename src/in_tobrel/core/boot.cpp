@@ -10,8 +10,10 @@
 #include "in_tobrel/core/io_registers.h"
 #include "in_tobrel/core/scanline.h"
 #include "in_tobrel/core/sequencer.h"
+#include "in_tobrel/core/settings.h"
 #include "in_tobrel/core/sound/sound_output.h"
 #include "in_tobrel/core/sound/spu.h"
+#include "in_tobrel/recompiler/recompiler.h"
 
 namespace kazo::nds {
 namespace {
@@ -121,6 +123,7 @@ void nds_reset() {
     spu_deinit();
     mmu_reset();
     io_reset();
+    jit_reset(ndsSettings.useJit, ndsSettings.jitMaxBlockSize);
     nds_installBios();
 
     mmu_write<ARM9, u8>(Reg::WRAMCNT, allWramToArm7);

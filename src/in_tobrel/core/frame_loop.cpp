@@ -3,6 +3,8 @@
 #include "in_tobrel/core/interpreter/interpreter.h"
 #include "in_tobrel/core/interrupts.h"
 #include "in_tobrel/core/sequencer.h"
+#include "in_tobrel/core/settings.h"
+#include "in_tobrel/recompiler/recompiler.h"
 
 #include <algorithm>
 
@@ -26,10 +28,15 @@ bool sliceGoesOn() {
     return !nds_rescheduleFlag && nds_executing;
 }
 
+// The debug SWI takes no cycles, and a memory full of it must not hold time still.
+u64 atLeastOne(u32 cycles) {
+    return std::max(cycles, 1u);
+}
+
 // `step9` and `step7` run an instruction or a block, and return the cycles of their own processor.
 template <auto step9>
 u64 advanceArm9(u64 time, u64 target) {
-    return armcpu_arm9.halted ? target : time + step9();
+    return armcpu_arm9.halted ? target : time + atLeastOne(step9());
 }
 
 template <auto step9>
@@ -56,7 +63,7 @@ void nds_runCpus(u64 target) {
             time9 = nds_runArm9Alone<step9>(time9, target);
             break;
         }
-        time7 += 2 * u64{step7()};
+        time7 += 2 * atLeastOne(step7());
     }
     // A halted processor goes on from whenever it is woken.
     nds_arm9Timestamp = armcpu_arm9.halted ? nds_timer : time9;
@@ -79,7 +86,10 @@ void runSlice() {
     nds_checkIrqs();
     const u64 target = std::min(nds_findNextEvent(), nds_timer + maxSliceCycles);
     nds_rescheduleFlag = false;
-    nds_runCpus<armcpu_step<ARM9>, armcpu_step<ARM7>>(target);
+    if (ndsSettings.useJit)
+        nds_runCpus<armcpu_execBlock<ARM9>, armcpu_execBlock<ARM7>>(target);
+    else
+        nds_runCpus<armcpu_step<ARM9>, armcpu_step<ARM7>>(target);
 }
 
 } // namespace

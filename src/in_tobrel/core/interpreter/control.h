@@ -15,17 +15,18 @@ inline void enterBreakpoint(armcpu_state& state) {
     armcpu_enterException(state, Mode::Abort, Vector::PrefetchAbort, state.instructionAddr + 4);
 }
 
+// Debug builds print their messages with this one.
+inline constexpr u32 debugPrintSwi = 0xFC;
+inline constexpr u32 swiEntryCycles = 3;
+
 // The BIOS serves the call unless the guest has vectors of its own. Returns the cycles.
 inline u32 softwareInterrupt(armcpu_state& state, u32 number) {
-    // Debug builds print their messages with this one.
-    constexpr u32 debugPrint = 0xFC;
-    constexpr u32 entryCycles = 3;
-    if (number == debugPrint)
+    if (number == debugPrintSwi)
         return 0;
     if (state.swiTable && state.UsesBiosVectors())
-        return entryCycles + (*state.swiTable)[number % state.swiTable->size()]();
+        return swiEntryCycles + (*state.swiTable)[number % state.swiTable->size()]();
     armcpu_enterException(state, Mode::Supervisor, Vector::Swi, state.nextInstructionAddr);
-    return entryCycles;
+    return swiEntryCycles;
 }
 
 template <Cpu cpu>

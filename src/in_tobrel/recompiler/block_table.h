@@ -1,0 +1,55 @@
+// Where compiled blocks are found by address, and how they are lost when their source is overwritten. Each processor
+// has a slot for every halfword of executable memory, which all mirrors of the halfword share. The table does not own
+// the code, so dropping a block is safe even while it runs.
+#pragma once
+
+#include "common/bits.h"
+#include "in_tobrel/core/memory.h"
+
+#include <array>
+#include <optional>
+
+namespace kazo::nds {
+
+// Returns the cycles that it took.
+using BlockFunction = u32 (*)();
+
+// A block has its address and its instruction set built in, and must not be run through another mirror or in the
+// other state.
+constexpr u32 jit_blockKey(u32 address, bool thumb) {
+    return address | u32{thumb};
+}
+
+struct BlockSlot {
+    BlockFunction function = nullptr;
+    u32 key = 0;
+    // The bytes from this slot's halfword on that the block was made from. A write to any of them clears the slot.
+    u32 sourceSize = 0;
+};
+
+inline constexpr u32 jit_pageSize = 16 * kilobyte;
+using SlotPage = std::array<BlockSlot, jit_pageSize / 2>;
+
+// By address bits 27-14. A page is null until its processor has run code in it.
+extern std::array<std::array<SlotPage*, 0x4000>, cpuCount> jit_blockPages;
+
+inline BlockFunction jit_findBlock(Cpu cpu, u32 address, bool thumb) {
+    const SlotPage* page = jit_blockPages[cpu][bits<27, 14>(address)];
+    if (!page)
+        return nullptr;
+    const BlockSlot& slot = (*page)[bits<13, 1>(address)];
+    return slot.key == jit_blockKey(address, thumb) ? slot.function : nullptr;
+}
+
+// The offset in mmu_memory of the code at `address`; none if `cpu` cannot run code there.
+std::optional<u32> jit_codeOffset(Cpu cpu, u32 address);
+
+// `address` has a code offset. The reference holds until jit_clearBlockTable.
+BlockSlot& jit_blockSlot(Cpu cpu, u32 address);
+
+// Adds `size` bytes at `offset`, which follow those it has, to the source of the block in `slot`.
+void jit_extendSource(BlockSlot& slot, u32 offset, u32 size);
+
+void jit_clearBlockTable();
+
+} // namespace kazo::nds

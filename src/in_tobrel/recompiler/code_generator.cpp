@@ -1,0 +1,110 @@
+#include "in_tobrel/recompiler/code_generator.h"
+
+#include "in_tobrel/core/diagnostics.h"
+
+namespace kazo::nds {
+namespace {
+
+// An emitter never looks at what asmjit answers; the first complaint is kept here until the function is finished.
+struct FirstError final : asmjit::ErrorHandler {
+    void handleError(asmjit::Error reported, const char*, asmjit::BaseEmitter*) override { Note(reported); }
+
+    // Returns whether all is still well.
+    bool Note(asmjit::Error reported) {
+        if (error == asmjit::kErrorOk)
+            error = reported;
+        return error == asmjit::kErrorOk;
+    }
+
+    asmjit::Error error = asmjit::kErrorOk;
+};
+
+asmjit::JitRuntime jit_runtime;
+asmjit::CodeHolder code;
+FirstError firstError;
+std::size_t finishedCodeSize = 0;
+
+} // namespace
+
+x86::Compiler jit_compiler;
+
+void jit_beginFunction(Cpu cpu, bool thumb) {
+    jit_compileCpu = cpu;
+    jit_compileThumb = thumb;
+    jit_instrSize = thumb ? sizeof(u16) : sizeof(u32);
+    jit_constCycles = 0;
+
+    code.reset();
+    firstError.error = code.init(jit_runtime.environment());
+    code.setErrorHandler(&firstError);
+    firstError.Note(code.attach(&jit_compiler));
+
+    jit_compiler.addFunc(asmjit::FuncSignatureT<u32>(asmjit::CallConvId::kCDecl));
+    jit_cpuVar = newPointer(&armcpu(cpu));
+    jit_blockCyclesVar = newVar(0);
+}
+
+BlockFunction jit_finishFunction() {
+    if (jit_constCycles != 0)
+        jit_compiler.add(jit_blockCyclesVar, jit_constCycles);
+    jit_compiler.ret(jit_blockCyclesVar);
+
+    BlockFunction function = nullptr;
+    if (firstError.Note(jit_compiler.endFunc()) && firstError.Note(jit_compiler.finalize()) &&
+        firstError.Note(jit_runtime.add(&function, &code))) {
+        finishedCodeSize += code.codeSize();
+        return function;
+    }
+    nds_report("JIT error: %s", asmjit::DebugUtils::errorAsString(firstError.error));
+    return nullptr;
+}
+
+std::size_t jit_codeSize() {
+    return finishedCodeSize;
+}
+
+void jit_releaseCode() {
+    code.reset();
+    jit_runtime.reset(asmjit::ResetPolicy::kHard);
+    finishedCodeSize = 0;
+}
+
+x86::Gp newVar(const asmjit::Operand& source) {
+    const x86::Gp variable = jit_compiler.newUInt32();
+    jit_compiler.emit(x86::Inst::kIdMov, variable, source);
+    return variable;
+}
+
+x86::Gp newVar(u32 constant) {
+    return newVar(asmjit::imm(constant));
+}
+
+x86::Gp newPointer(const void* address) {
+    const x86::Gp pointer = jit_compiler.newUIntPtr();
+    jit_compiler.mov(pointer, asmjit::imm(address));
+    return pointer;
+}
+
+x86::Gp newPointerToRegister(u32 number) {
+    const x86::Gp pointer = jit_compiler.newUIntPtr();
+    jit_compiler.lea(pointer, guestRegister(number));
+    return pointer;
+}
+
+void jit_emitFullPcStore() {
+    jit_compiler.mov(guestInstructionAddr(), jit_compilePC);
+    jit_compiler.mov(guestNextInstructionAddr(), jit_nextAddress());
+    jit_compiler.mov(guestRegister(PC), jit_pipelinePC());
+}
+
+void jit_emitMemCycles(u32 baseCycles, u32 knownMinimum) {
+    if (jit_compileCpu == ARM7) {
+        jit_compiler.add(jit_instrCyclesVar, baseCycles);
+    } else if (knownMinimum < baseCycles) {
+        const x86::Gp base = newVar(baseCycles);
+        jit_compiler.cmp(jit_instrCyclesVar, base);
+        jit_compiler.cmovl(jit_instrCyclesVar, base);
+    }
+}
+
+} // namespace kazo::nds

@@ -1,0 +1,30 @@
+// The recompiler: it turns a block of guest instructions, up to the first that may branch, into one x86 function.
+// A block always runs to its end, so interrupts, halts and the other processor get their turn only between blocks.
+// Registers stay in armcpu_state, and memory is reached through helpers that take any address.
+#pragma once
+
+#include "in_tobrel/core/armcpu.h"
+#include "in_tobrel/recompiler/block_table.h"
+
+namespace kazo::nds {
+
+// In instructions. A block has at least one.
+inline u32 jit_maxBlockSize = 0;
+
+// Releases every block and forgets how often each was compiled. Not to be called from within a block.
+void jit_reset(bool jitOn, u32 maxBlockSize);
+
+// Compiles the block at `instructionAddr` while the interpreter runs it, and returns the cycles of that run.
+u32 jit_compileBlock(Cpu cpu);
+
+// Runs a block, and returns its cycles. Between blocks `instructionAddr` is the program counter; R15,
+// `nextInstructionAddr` and `instruction` mean nothing.
+template <Cpu cpu>
+inline u32 armcpu_execBlock() {
+    const armcpu_state& state = armcpu(cpu);
+    if (const BlockFunction block = jit_findBlock(cpu, state.instructionAddr, state.InThumbState())) [[likely]]
+        return block();
+    return jit_compileBlock(cpu);
+}
+
+} // namespace kazo::nds

@@ -1,0 +1,312 @@
+// Random blocks, compiled and interpreted. A block is compiled in one state and then also run in others, where its
+// conditions fall differently and its guesses about addresses are wrong. Cycles are not compared, nor R15, which has
+// no value between blocks. KAZO_JIT_BLOCKS in the environment sets how many blocks each of the four tests makes.
+
+#include "in_tobrel/core/interpreter/interpreter.h"
+#include "left_out.h"
+#include "processors.h"
+
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace kazo::nds::test {
+namespace {
+
+constexpr u32 maxBlockLength = 12;
+constexpr u32 blocksPerReset = 2000;
+
+// All but the I/O registers, which no block is allowed to reach.
+constexpr u32 comparedMemorySize = mmu_scratch.End();
+
+// It shows what it was given, and every other one waits as IntrWait does.
+template <Cpu cpu, u32 number>
+u32 TellingBiosCall() {
+    armcpu_state& state = armcpu(cpu);
+    state.R[0] += number + state.instructionAddr + 3 * state.nextInstructionAddr + 5 * state.R[PC] + state.CPSR;
+    if (number % 2 != 0)
+        state.Branch(state.instructionAddr);
+    return 1;
+}
+
+template <Cpu cpu>
+constexpr SwiTable tellingBios = []<u32... number>(std::integer_sequence<u32, number...>) {
+    return SwiTable{TellingBiosCall<cpu, number>...};
+}
+(std::make_integer_sequence<u32, 32>());
+
+struct Machine {
+    armcpu_state processor;
+    cp15_state cp15;
+    u32 dtcmBase;
+};
+
+// Named values, so that a failure shows what differs.
+using Outcome = std::vector<std::pair<const char*, u32>>;
+
+class Differential : public testing::TestWithParam<std::tuple<Cpu, bool>> {
+protected:
+    void SetUp() override {
+        ResetProcessors();
+        for (u32 offset = 0; offset < comparedMemorySize; offset += 4)
+            storeLE<u32>(mmu_memory + offset, RandomValue());
+        initialMemory.assign(mmu_memory, mmu_memory + comparedMemorySize);
+        for (u32 index = 0; index < (thumb ? thumb::tableSize : arm::tableSize); ++index) {
+            const u32 opcode = thumb ? thumb::opcodeAt(index) : arm::opcodeAt(index);
+            formsByFamily[FamilyOf(opcode)].push_back(opcode);
+        }
+    }
+
+    u32 FamilyOf(u32 opcode) const {
+        return thumb ? static_cast<u32>(thumb::decode(opcode).family) : static_cast<u32>(arm::decode(opcode).family);
+    }
+
+    u32 Random() { return static_cast<u32>(generator()); }
+    bool OneIn(u32 count) { return Random() % count == 0; }
+
+    template <typename T>
+    T OneOf(std::initializer_list<T> choices) {
+        return std::data(choices)[Random() % choices.size()];
+    }
+
+    u32 RandomValue() {
+        const u32 jitter = Random() % 128 - 64;
+        switch (Random() % 5) {
+        case 0: return OneOf<u32>({0, 1, 31, 32, 33, 256, 0x7FFF, 0x8000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF});
+        case 1: return jitter;
+        // Where memories meet, and the data TCM's edges.
+        case 2: return OneOf<u32>({0x02000000, 0x02400000, 0x027C0000, 0x027C4000, 0x03000000, 0x03800000}) + jitter;
+        case 3: return 0x02000000 + Random() % 0x02000000;
+        default: return Random();
+        }
+    }
+
+    u32 RandomStatus() {
+        using enum Mode;
+        return (Random() & ~psr::modeBits) |
+               static_cast<u32>(OneOf({User, Fiq, Irq, Supervisor, Abort, Undefined, System}));
+    }
+
+    Machine RandomMachine(const SwiTable* bios) {
+        Machine machine{
+            .processor = {}, .cp15 = {.cpu = &armcpu_arm9}, .dtcmBase = OneIn(8) ? 0x03800000u : 0x027C0000u};
+        armcpu_state& processor = machine.processor;
+        processor.cpuNumber = cpu;
+        std::ranges::generate(processor.R, [&] { return RandomValue(); });
+        std::ranges::generate(processor.otherHighRegisters, [&] { return RandomValue(); });
+        for (RegisterBank& bank : processor.banks)
+            bank = {RandomValue(), RandomValue(), RandomStatus()};
+        processor.CPSR = RandomStatus();
+        processor.SPSR = RandomStatus();
+        processor.SetThumbState(thumb);
+        processor.vectorBase = cpu == ARM9 && !OneIn(4) ? highVectors : 0;
+        processor.swiTable = bios;
+        processor.instructionAddr = processor.nextInstructionAddr = start;
+        return machine;
+    }
+
+    // Half of the time each family is as likely as another, and half of the time each form.
+    u32 RandomOpcode() {
+        const u32 formBits = thumb ? thumb::opcodeAt(thumb::tableSize - 1) : arm::opcodeAt(arm::tableSize - 1);
+        u32 opcode = thumb ? Random() & 0xFFFF : Random();
+        if (OneIn(2)) {
+            const std::vector<u32>& forms = std::next(formsByFamily.begin(), Random() % formsByFamily.size())->second;
+            opcode = (opcode & ~formBits) | forms[Random() % forms.size()];
+        }
+        if (thumb)
+            return opcode;
+        const arm::Family family = arm::decode(opcode).family;
+        if ((family == arm::Family::Mcr || family == arm::Family::Mrc) && !OneIn(8))
+            opcode =
+                (opcode & 0xFF1FF010) | cp15_number << 8 | OneOf<u32>({0, 0, 0, 1, 0x20, 0x21, 0x40, 0x60, 0x80, 7});
+        if (family == arm::Family::BlockTransfer && OneIn(4))
+            opcode &= 0xFFFF0000 | (OneIn(8) ? 0 : Random());
+        return OneIn(2) ? opcode : (opcode & 0x0FFFFFFF) | static_cast<u32>(Condition::AL) << 28;
+    }
+
+    // Puts the machine in a state, and memory as it was before any instruction of the block had run.
+    void Restore(const Machine& machine) {
+        state = machine.processor;
+        cp15_arm9 = machine.cp15;
+        mmu_dtcmBase = machine.dtcmBase;
+        nds_executing = true;
+        for (const u32 offset : reachedWords)
+            std::copy_n(&initialMemory[offset], 4, mmu_memory + offset);
+    }
+
+    void Place(u32 index, u32 opcode) {
+        const u32 address = start + index * size, offset = mmu_memoryAt(cpu, address).OffsetOf(address);
+        PlaceCode(cpu, address, {&opcode, 1}, thumb);
+        std::copy_n(mmu_memory + offset, size, &initialMemory[offset]);
+    }
+
+    // Notes the words that an access may write. False if it may reach an I/O register or write to the block.
+    bool Admit(const Access& access) {
+        const u32 codeOffset = mmu_memoryAt(cpu, start).OffsetOf<u32>(start);
+        std::vector<u32> words;
+        for (u32 distance = 0; distance <= 2 * Access::reach; distance += 4) {
+            const u32 address = access.address - Access::reach + distance;
+            if (mmu_regionOf(address) == Region::Io)
+                return false;
+            if (access.writes)
+                words.push_back((cpu == ARM9 && mmu_inDtcm(address) ? mmu_dtcm : mmu_memoryAt(cpu, address))
+                                    .OffsetOf<u32>(address));
+        }
+        if (std::ranges::any_of(words, [&](u32 offset) { return offset - codeOffset <= 4 * maxBlockLength; }))
+            return false;
+        reachedWords.insert(reachedWords.end(), words.begin(), words.end());
+        return true;
+    }
+
+    // Interprets the block's instruction at `index`, unless it is one to leave out.
+    bool Interpret(u32 index) {
+        state.nextInstructionAddr = start + index * size;
+        cpu == ARM9 ? armcpu_prefetch<ARM9>() : armcpu_prefetch<ARM7>();
+        const std::optional<Access> access = AccessOf(state);
+        if (IsLeftOut(state) || (access && !Admit(*access)))
+            return false;
+        cpu == ARM9 ? armcpu_step<ARM9>() : armcpu_step<ARM7>();
+        return true;
+    }
+
+    bool InterpretBlock() {
+        for (u32 index = 0; index < block.size(); ++index) {
+            if (!Interpret(index))
+                return false;
+        }
+        return true;
+    }
+
+    // Draws instructions until each is one that can be compared, interpreting them as it goes.
+    void GenerateBlock() {
+        const u32 length = 1 + Random() % maxBlockLength;
+        block.clear();
+        while (block.size() < length) {
+            const u32 opcode = RandomOpcode();
+            if (MayBranch(opcode, thumb) && block.size() + 1 < length)
+                continue;
+            Place(block.size(), opcode);
+            if (Interpret(block.size())) {
+                block.push_back(opcode);
+                ++comparedByFamily[FamilyOf(opcode)];
+            }
+        }
+        jit_maxBlockSize = MayBranch(block.back(), thumb) ? 100 : length;
+    }
+
+    Outcome Observe() const {
+        constexpr const char* names[] = {"R0", "R1", "R2",  "R3",  "R4",  "R5", "R6", "R7",
+                                         "R8", "R9", "R10", "R11", "R12", "SP", "LR"};
+        Outcome outcome = {{"CPSR", state.CPSR},
+                           {"SPSR", state.SPSR},
+                           {"instructionAddr", state.instructionAddr},
+                           {"vectorBase", state.vectorBase},
+                           {"halted", state.halted},
+                           {"wakeOnIrq", state.wakeOnIrq},
+                           {"executing", nds_executing},
+                           {"DTCM base", mmu_dtcmBase}};
+        for (u32 number = 0; number < PC; ++number)
+            outcome.emplace_back(names[number], state.R[number]);
+        for (const RegisterBank& bank : state.banks)
+            outcome.insert(outcome.end(),
+                           {{"banked SP", bank.R13}, {"banked LR", bank.R14}, {"banked SPSR", bank.SPSR}});
+        for (const u32 value : state.otherHighRegisters)
+            outcome.emplace_back("banked R8-R12", value);
+        for (std::size_t offset = 0; offset < offsetof(cp15_state, cpu); offset += 4)
+            outcome.emplace_back("CP15", loadLE<u32>(reinterpret_cast<const u8*>(&cp15_arm9) + offset));
+        for (const u32 offset : reachedWords)
+            outcome.emplace_back("memory", loadLE<u32>(mmu_memory + offset));
+        return outcome;
+    }
+
+    testing::AssertionResult BlockGives(const Outcome& expected, const Machine& machine) {
+        Restore(machine);
+        RunBlock(cpu);
+        const Outcome outcome = Observe();
+        if (outcome == expected)
+            return testing::AssertionSuccess();
+
+        std::ostringstream text;
+        text << std::hex;
+        for (std::size_t i = 0; i < outcome.size(); ++i) {
+            if (outcome[i] != expected[i])
+                text << outcome[i].first << " is " << outcome[i].second << " and not " << expected[i].second << "\n";
+        }
+        text << "after the block at " << start << ":";
+        for (const u32 opcode : block)
+            text << " " << opcode;
+        text << "\nfrom CPSR " << machine.processor.CPSR << ", SPSR " << machine.processor.SPSR << ", registers";
+        for (const u32 value : machine.processor.R)
+            text << " " << value;
+        return testing::AssertionFailure() << text.str();
+    }
+
+    void CompareOneBlock(u32 number) {
+        // Spread over the lines, so that none is compiled too often.
+        start = OneOf<u32>({0x02100000, 0x02D00000, cpu == ARM9 ? 0x01FF8000u : 0x03804000u}) + number % 1000 * 16 +
+                Random() % 16 / size * size;
+        const SwiTable* bios = OneIn(8) ? nullptr : cpu == ARM9 ? &tellingBios<ARM9> : &tellingBios<ARM7>;
+        const Machine first = RandomMachine(bios);
+        // An instruction may read the ones after it, so the finished block is interpreted once more.
+        do {
+            Restore(first);
+            reachedWords.clear();
+            GenerateBlock();
+            Restore(first);
+        } while (!InterpretBlock());
+
+        const Outcome expected = Observe();
+        ASSERT_TRUE(BlockGives(expected, first)) << "while it was compiled";
+        // Neither a missing block nor the bridge to the interpreter has a source.
+        ASSERT_EQ(jit_blockSlot(cpu, start).sourceSize, block.size() * size);
+        ASSERT_TRUE(BlockGives(expected, first));
+
+        for (int run = 0; run < 3; ++run) {
+            const Machine other = RandomMachine(bios);
+            Restore(other);
+            if (InterpretBlock()) {
+                ASSERT_TRUE(BlockGives(Observe(), other));
+            }
+        }
+        Restore(first);
+    }
+
+    const Cpu cpu = std::get<Cpu>(GetParam());
+    const bool thumb = std::get<bool>(GetParam());
+    const u32 size = thumb ? 2 : 4;
+    armcpu_state& state = armcpu(cpu);
+    std::mt19937 generator{2 * cpu + thumb};
+    std::map<u32, std::vector<u32>> formsByFamily;
+    std::map<u32, u32> comparedByFamily;
+    Bytes initialMemory;
+
+    u32 start = 0;
+    std::vector<u32> block;
+    std::vector<u32> reachedWords;
+};
+
+TEST_P(Differential, CompiledBlocksDoWhatTheInterpreterDoes) {
+    const char* setting = std::getenv("KAZO_JIT_BLOCKS");
+    const u32 count = setting ? std::strtoul(setting, nullptr, 10) : 4000;
+    for (u32 number = 1; number <= count; ++number) {
+        ASSERT_NO_FATAL_FAILURE(CompareOneBlock(number));
+        if (number % blocksPerReset == 0 || number == count) {
+            ASSERT_TRUE(std::equal(initialMemory.begin(), initialMemory.end(), mmu_memory)) << "a stray write";
+            // Left alone, the limits on compiling would soon have the interpreter compared with itself.
+            jit_reset(true, 100);
+        }
+    }
+    EXPECT_EQ(comparedByFamily.size(), formsByFamily.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recompiler, Differential, testing::Combine(testing::Values(ARM9, ARM7), testing::Bool()),
+                         [](const auto& parameter) {
+                             return std::string(std::get<Cpu>(parameter.param) == ARM9 ? "Arm9" : "Arm7") +
+                                    (std::get<bool>(parameter.param) ? "Thumb" : "Arm");
+                         });
+
+} // namespace
+} // namespace kazo::nds::test
