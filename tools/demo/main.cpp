@@ -2,8 +2,10 @@
 
 #include "fixtures/ncsf/demo_tune.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/twosf/demo_tune.h"
 
 int main() {
     using namespace kazo::fixtures;
     WriteBytes(std::filesystem::current_path() / "demo.ncsf", NcsfDemoTune());
+    WriteBytes(std::filesystem::current_path() / "demo.2sf", TwosfDemoTune());
 }
