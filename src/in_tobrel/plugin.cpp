@@ -15,7 +15,8 @@ const FormatInfo& GetFormatInfo() {
 }
 
 std::string GetAboutText() {
-    return std::string("Plays 2SF files: music of Nintendo DS games, by running their own code on an emulated console (") +
+    return std::string(
+               "Plays 2SF files: music of Nintendo DS games, by running their own code on an emulated console (") +
            nds::nds_versionString() + ").";
 }
 

@@ -7,7 +7,9 @@ namespace kazo {
 
 class KazoConfigDialog_2SF final : public KazoConfigDialog {
 public:
-    KazoConfigDialog_2SF(KazoConfig& config, wxWindow* parent) : KazoConfigDialog(config, parent) { AddVoiceControls(); }
+    KazoConfigDialog_2SF(KazoConfig& config, wxWindow* parent) : KazoConfigDialog(config, parent) {
+        AddVoiceControls();
+    }
 };
 
 } // namespace kazo
