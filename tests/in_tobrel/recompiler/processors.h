@@ -1,41 +1,21 @@
 // The two processors and their memory, with the recompiler on and without the rest of the machine.
 #pragma once
 
+#include "in_tobrel/core/bios/bios.h"
 #include "in_tobrel/core/cp15.h"
 #include "in_tobrel/core/system.h"
 #include "in_tobrel/recompiler/recompiler.h"
 
 #include <span>
-#include <utility>
 
 namespace kazo::nds::test {
-
-// Whether the interrupt that IntrWait waits for has come.
-inline bool interruptServed = false;
-
-template <Cpu cpu>
-u32 Halt() {
-    armcpu_waitIRQ(armcpu(cpu));
-    return 1;
-}
-
-template <Cpu cpu>
-u32 IntrWait() {
-    if (std::exchange(interruptServed, false))
-        return 1;
-    armcpu(cpu).Branch(armcpu(cpu).instructionAddr);
-    return Halt<cpu>();
-}
-
-template <Cpu cpu>
-inline constexpr SwiTable smallBios = {nullptr, nullptr, nullptr, nullptr, IntrWait<cpu>, nullptr, Halt<cpu>};
 
 inline void ResetProcessors() {
     mmu_init();
     mmu_reset();
     for (const Cpu cpu : {ARM9, ARM7}) {
         armcpu_init(armcpu(cpu), cpu);
-        armcpu(cpu).swiTable = cpu == ARM9 ? &smallBios<ARM9> : &smallBios<ARM7>;
+        armcpu(cpu).swiTable = cpu == ARM9 ? &bios_swiTableArm9 : &bios_swiTableArm7;
     }
     cp15_reset(armcpu_arm9);
     jit_reset(true, 100);

@@ -112,13 +112,13 @@ TEST_F(Recompiler, CountsCycles) {
 }
 
 TEST_F(Recompiler, AWaitingBiosCallRepeatsOnlyItself) {
-    constexpr u32 call = mainRam + 12;
+    constexpr u32 checkWord = 0x0380FFF8, call = mainRam + 12;
     Load(guest::interruptWait);
     RunUntilHalted(ARM7, mainRam);
     for (u32 round = 1; round <= 3; ++round) {
         EXPECT_EQ(armcpu_arm7.instructionAddr, call);
         EXPECT_EQ(armcpu_arm7.R[4], round);
-        interruptServed = true;
+        mmu_fastWrite<ARM7, u32>(checkWord, 1);
         RunUntilHalted(ARM7, armcpu_arm7.instructionAddr);
     }
 }
