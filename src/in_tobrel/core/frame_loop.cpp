@@ -35,7 +35,7 @@ u64 atLeastOne(u32 cycles) {
 
 // `step9` and `step7` run an instruction or a block, and return the cycles of their own processor.
 template <auto step9>
-u64 advanceArm9(u64 time, u64 target) {
+inline u64 advanceArm9(u64 time, u64 target) {
     return armcpu_arm9.halted ? target : time + atLeastOne(step9());
 }
 

@@ -14,8 +14,8 @@ namespace kazo::nds {
 namespace {
 
 // The code of a dropped block may still be running, so it is not released on its own. When all the code has grown to
-// this, which is many times what a game needs, it goes at once and the blocks in use are compiled again.
-constexpr std::size_t maxCodeSize = 16 * megabyte;
+// this, which is several times what a game needs, it goes at once and the blocks in use are compiled again.
+constexpr std::size_t maxCodeSize = 8 * megabyte;
 
 // The bridge to the interpreter: one instruction, in the shape of a block.
 template <Cpu cpu, bool thumb>

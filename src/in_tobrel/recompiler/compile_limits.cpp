@@ -24,11 +24,11 @@ constexpr u32 counterShift(u32 address) {
     return bit<4>(address) ? 4 : 0;
 }
 
-// Credit is counted in interpreted instructions. What a track starts with pays for more code than a game's start-up
-// and sound driver have.
+// Credit is counted in interpreted instructions. A track starts with enough for a few thousand ordinary blocks, which
+// take under a second to compile. After that, code that runs often soon earns its turn.
 constexpr s32 costOfInstruction = 1024;
 constexpr s32 costOfBlock = 8 * costOfInstruction;
-constexpr s32 initialCredit = 100'000 * costOfInstruction;
+constexpr s32 initialCredit = 50'000 * costOfInstruction;
 s32 credit = initialCredit;
 
 } // namespace

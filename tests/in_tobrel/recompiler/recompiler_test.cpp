@@ -7,6 +7,7 @@
 #include "in_tobrel/core/diagnostics.h"
 #include "in_tobrel/core/mmu_banks.h"
 #include "in_tobrel/recompiler/code_generator.h"
+#include "in_tobrel/recompiler/compile_limits.h"
 #include "processors.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,23 @@ TEST_F(Recompiler, EndlessNewCodeIsMostlyInterpretedButAHotLoopIsStillCompiled) 
     for (int run = 0; run < 200'000; ++run)
         RunBlock(ARM9);
     EXPECT_TRUE(IsCompiled(ARM9, end));
+}
+
+TEST_F(Recompiler, TheCodeOfDroppedBlocksDoesNotPileUp) {
+    constexpr u32 longInstruction = 0xE0D21413; // sbcs r1, r2, r3, lsl r4
+    const std::vector<u32> block(jit_maxBlockSize, longInstruction);
+    PlaceCode(ARM7, mainRam + 0x1000, {&branchToSelf, 1}, false);
+    RunBlockAt(ARM7, mainRam + 0x1000);
+
+    for (std::size_t before = 0; jit_codeSize() > before;) {
+        before = jit_codeSize();
+        ASSERT_LT(before, 9 * megabyte);
+        jit_resetLimits();
+        PlaceCode(ARM9, mainRam, block, false);
+        RunBlockAt(ARM9, mainRam);
+    }
+    EXPECT_TRUE(IsCompiled(ARM9, mainRam));
+    EXPECT_FALSE(IsCompiled(ARM7, mainRam + 0x1000));
 }
 
 // A BIOS call runs while its block is being compiled, which is the chance to spoil the block.
