@@ -1,0 +1,7 @@
+#include "in_kestan/snes_settings.h"
+
+namespace kazo::snes {
+
+SnesSettings snesSettings;
+
+} // namespace kazo::snes
