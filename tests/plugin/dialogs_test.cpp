@@ -1,6 +1,7 @@
 #include "plugin/loop_plugin_test.h"
 
 #include <clocale>
+#include <optional>
 
 namespace kazo::test {
 namespace {
@@ -42,10 +43,15 @@ protected:
 
 TEST_F(Dialogs, EditsReachTheIniFileAndThePlayingTrack) {
     // The plug-in shares its C library, and so its locale, with the host.
-    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "German"));
+    struct German {
+        German() { EXPECT_TRUE(std::setlocale(LC_NUMERIC, "German")); }
+        ~German() { std::setlocale(LC_NUMERIC, "C"); }
+    };
+    std::optional<German> german(std::in_place);
     Start(RampFile("title=T"), 576);
     WithSettingsDialog([&](const Window& dialog) {
-        EXPECT_FALSE(IsWindowEnabled(host.Window()));
+        // The dialog shows itself before it disables its owner.
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(host.Window()); }));
         dialog.Child("Play Infinitely").Click();
         dialog.After("Default play length (m:s)").SetText("1:05.5");
         dialog.After("Default fadeout length (m:s)").SetText("1,5");
@@ -61,7 +67,7 @@ TEST_F(Dialogs, EditsReachTheIniFileAndThePlayingTrack) {
         Confirm(dialog);
     });
     WithSettingsDialog([&](const Window& dialog) { EXPECT_EQ(dialog.After("Volume").Text(), "0.5"); });
-    std::setlocale(LC_NUMERIC, "C");
+    german.reset();
 
     EXPECT_TRUE(IsWindowEnabled(host.Window()));
     ExpectStored(edited);

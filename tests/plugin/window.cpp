@@ -171,7 +171,12 @@ LRESULT Window::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
 void WithModalWindow(const std::function<void()>& show, const std::string& title,
                      const std::function<void(const Window&)>& work) {
     struct Closer {
-        ~Closer() { PostMessageW(window.handle, WM_CLOSE, 0, 0); }
+        // A window that its work has closed may still be in its last pass of messages, where a close would undo how it
+        // was closed: an OK would become a cancel.
+        ~Closer() {
+            if (IsWindowVisible(window.handle))
+                PostMessageW(window.handle, WM_CLOSE, 0, 0);
+        }
         const Window window;
     };
     auto worker = std::async(std::launch::async, [&] {

@@ -1,11 +1,10 @@
 #include "in_kazo_framework/ui/kazo_app.h"
 
 #include "in_kazo_framework/host/plugin.h"
+#include "in_kazo_framework/ui/host_window.h"
 #include "in_kazo_framework/ui/kazo_config_dialog.h"
 
 #include <optional>
-
-#include <wx/nativewin.h>
 
 namespace kazo {
 
@@ -29,10 +28,10 @@ void KazoApp::StopToolkit() {
 }
 
 void KazoApp::ConfigDialog(WXHWND parent, KazoConfig& config) {
-    std::optional<wxNativeContainerWindow> container;
+    std::optional<HostWindow> host;
     if (parent)
-        container.emplace(parent);
-    RunConfigDialog(container ? &*container : nullptr, config);
+        host.emplace(parent);
+    RunConfigDialog(host ? &*host : nullptr, config);
 }
 
 bool KazoApp::RunConfigDialog(wxWindow* parent, KazoConfig& config) {

@@ -16,7 +16,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
-#include <wx/valnum.h>
 
 namespace kazo {
 namespace {
@@ -28,6 +27,8 @@ constexpr int noteWidth = 300;
 constexpr int resetDefaultsId = 1;
 
 constexpr const char* timePattern = R"(^\d+(:[0-5]\d){0,2}([.,]\d+)?$)";
+// Read by the framework, not by the C library, whose locale is the host's: a point or a comma, whatever the language.
+constexpr const char* decimalPattern = R"(^\d+([.,]\d+)?$)";
 
 wxString ToWx(std::string_view text) {
     return wxString::FromUTF8(text.data(), text.size());
@@ -38,6 +39,11 @@ wxArrayString ToWx(std::span<const std::string_view> texts) {
     for (const std::string_view text : texts)
         entries.Add(ToWx(text));
     return entries;
+}
+
+std::string DecimalPointText(wxString text) {
+    text.Replace(",", ".");
+    return text.utf8_string();
 }
 
 wxTextCtrl* NewTextBox(wxWindow* parent, int width, const wxValidator& validator) {
@@ -127,7 +133,7 @@ void KazoConfigDialog::AddOutputPage(wxNotebook* notebook) {
 
     output.panel = new wxPanel(notebook);
     output.sizer = new wxGridBagSizer;
-    output.AddTextBox("Volume", wxFloatingPointValidator<double>(&volume, wxNUM_VAL_NO_TRAILING_ZEROES));
+    output.AddTextBox("Volume", RegExValidator(decimalPattern, &volume, wxRE_ADVANCED));
     output.AddChoice("ReplayGain", ToWx(volumeTypes), &volumeType);
     output.AddChoice("Clip Protect", ToWx(peakTypes), &peakType);
     output.AddChoice("Sample Rate", rates, &sampleRateIndex);
@@ -172,7 +178,7 @@ void KazoConfigDialog::SetMembers(const PlaybackSettings& playback, u32 sampleRa
     defaultFadeoutLength = MsToTimeString(playback.defaultFade);
     skipSilenceOnStart = MsToTimeString(playback.skipSilenceOnStartSec);
     detectSilence = MsToTimeString(playback.detectSilenceSec);
-    volume = playback.volume;
+    volume = TrimTrailingZeros(FormatFixed(playback.volume));
     volumeType = static_cast<int>(playback.volumeType);
     peakType = static_cast<int>(playback.peakType);
     titleFormat = ToWx(format);
@@ -209,7 +215,7 @@ void KazoConfigDialog::CopyDialogToConfig() {
         .detectSilenceSec = TimeStringToMs(detectSilence.utf8_string()),
         .defaultLength = TimeStringToMs(defaultPlayLength.utf8_string()),
         .defaultFade = TimeStringToMs(defaultFadeoutLength.utf8_string()),
-        .volume = volume,
+        .volume = ParseNumber<double>(DecimalPointText(volume)).value_or(PlaybackSettings{}.volume),
         .volumeType = static_cast<VolumeType>(volumeType),
         .peakType = static_cast<PeakType>(peakType),
     });

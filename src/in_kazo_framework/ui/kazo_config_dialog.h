@@ -68,7 +68,7 @@ private:
     wxString defaultFadeoutLength;
     wxString skipSilenceOnStart;
     wxString detectSilence;
-    double volume = 1.0;
+    wxString volume;
     int volumeType = 0;
     int peakType = 0;
     int sampleRateIndex = 0;

@@ -1,6 +1,7 @@
 #include "in_vindle/ui/kazo_app_ncsf.h"
 
 #include "in_kazo_framework/host/library.h"
+#include "in_kazo_framework/ui/host_window.h"
 #include "in_vindle/ui/sound_view.h"
 
 #include <utility>
@@ -22,22 +23,6 @@ bool IsRequested(const std::shared_ptr<SoundViewLink>& player) {
     const std::lock_guard lock(requestMutex);
     return requestedView == player;
 }
-
-// The host's window as a dialog's parent. wxNativeContainerWindow would take over its window procedure, and so run
-// wxWidgets on the host's thread.
-class HostWindow : public wxTopLevelWindow {
-public:
-    explicit HostWindow(HWND window) {
-        SetHWND(window);
-        // Or the dialog would look for another parent, and find the Sound View.
-        m_isShown = true;
-        // A modal dialog disables the windows on this list, and enables them again.
-        if (IsWindowEnabled(window))
-            wxTopLevelWindows.Append(this);
-    }
-
-    ~HostWindow() override { SetHWND(nullptr); }
-};
 
 } // namespace
 
