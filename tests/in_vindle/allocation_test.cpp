@@ -4,19 +4,36 @@
 #include "in_vindle/kazo_config_ncsf.h"
 #include "in_vindle/kazo_player_ncsf.h"
 
+#include <atomic>
+
 #include <gtest/gtest.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KAZO_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 namespace {
 
-std::size_t allocations = 0;
+std::atomic<std::size_t> allocations = 0;
+
+#ifdef KAZO_SANITIZED
+// A sanitizer has an operator new of its own, but tells of every allocation.
+const int hooked = __sanitizer_install_malloc_and_free_hooks([](const volatile void*, std::size_t) { ++allocations; },
+                                                             [](const volatile void*) {});
+#endif
 
 } // namespace
 
+#ifndef KAZO_SANITIZED
 // The library's operator delete goes with malloc.
 [[gnu::noinline]] void* operator new(std::size_t size) {
     ++allocations;
     return std::malloc(size);
 }
+#endif
 
 namespace kazo {
 namespace {
