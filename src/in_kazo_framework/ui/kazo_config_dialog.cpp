@@ -21,8 +21,8 @@ namespace kazo {
 namespace {
 
 constexpr int border = 5;
-constexpr int numberBoxWidth = 38;
-constexpr int titleBoxWidth = 225;
+// Room for a time such as "1:05:30.5".
+constexpr int numberBoxWidth = 64;
 constexpr int noteWidth = 300;
 constexpr int resetDefaultsId = 1;
 
@@ -143,9 +143,10 @@ void KazoConfigDialog::AddOutputPage(wxNotebook* notebook) {
 void KazoConfigDialog::AddTitleFormatPage(wxNotebook* notebook) {
     auto* panel = new wxPanel(notebook);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    const auto add = [&](wxWindow* item) { sizer->Add(item, 0, wxALL, border); };
+    const auto add = [&](wxWindow* item) { sizer->Add(item, 0, wxALL | wxEXPAND, border); };
     add(NewNote(panel, "NOTE: This is only used if Advanced Title Formatting is disabled in Winamp."));
-    add(NewTextBox(panel, titleBoxWidth, wxGenericValidator(&titleFormat)));
+    // As wide as the notes, so that the default format shows whole.
+    add(NewTextBox(panel, noteWidth, wxGenericValidator(&titleFormat)));
     add(NewNote(panel, "Names between percent symbols (e.g. %game%, %title%) will be replaced with the respective "
                        "value from the file's tags. Using square brackets around any items will cause them to only be "
                        "displayed if there was a replacement done (e.g. [%disc%.] will display 01. if disc was in the "
