@@ -159,6 +159,27 @@ TEST_F(VindleTest, TheSoundViewOutlastsFiftyRoundsOfEverythingAtOnce) {
     }
 }
 
+// Each plug-in has a copy of wxWidgets of its own, and the player loads them all into one process.
+TEST_F(VindleTest, SharesTheProcessWithAnotherPlugin) {
+    host::Plugin other(host, KAZO_LOOP_PLUGIN);
+    other.Init();
+    UseSoundView();
+    Start(Tone(), 1);
+    Window::WaitFor(viewTitle);
+
+    WithModalWindow([&] { other->Config(host.Window()); }, other->description, Confirm);
+    WithSettingsDialog(Confirm);
+    other.Quit();
+    WithSettingsDialog(Confirm);
+    EXPECT_EQ(host.GetSetting(other.Name(), "SampleRate"), "44100");
+    EXPECT_EQ(Setting("SampleRate"), std::to_string(rate));
+
+    EXPECT_EQ(Window::Titled(viewTitle).size(), 1u);
+    plugin->Stop();
+    EXPECT_FALSE(ViewExists());
+    EXPECT_TRUE(IsWindowEnabled(host.Window()));
+}
+
 // As when a playlist moves on, or the player is closed, behind the dialog.
 TEST_F(VindleTest, TheHostMayStopPlayAndQuitFromInsideTheSettingsDialog) {
     UseSoundView();
