@@ -552,6 +552,7 @@ protected:
             return true;
         }
         ++comparedByFamily[FamilyOf(opcode)];
+        ++compared;
         if (mine == theirs)
             return true;
         std::ostringstream ran;
@@ -583,20 +584,19 @@ protected:
     std::map<u32, std::vector<u32>> formsByFamily;
     std::map<u32, u32> comparedByFamily;
     std::map<std::string, u32> leftOut;
+    u32 compared = 0;
 };
 
 TEST_P(UnicornDifferential, TheInterpreterDoesWhatUnicornDoes) {
     const char* setting = std::getenv("KAZO_UNICORN_INSTRUCTIONS");
-    const u32 count = setting ? std::strtoul(setting, nullptr, 10) : 60000;
-    for (u32 number = 1; number <= count; ++number) {
+    const u32 count = setting ? std::strtoul(setting, nullptr, 10) : 30000;
+    // Drawn instructions; `compared` counts those that were not left out.
+    for (u32 number = 1; compared < count; ++number) {
         ASSERT_TRUE(CompareOne()) << "instruction " << number;
-        if (number % 65536 == 0 || number == count) {
+        if (number % 65536 == 0 || compared == count) {
             ASSERT_TRUE(RamAgrees()) << "a stray write by instruction " << number << " or before";
         }
     }
-    u32 compared = 0;
-    for (const auto& [family, times] : comparedByFamily)
-        compared += times;
     std::ostringstream text;
     for (const auto& [reason, times] : leftOut)
         text << "  " << reason << ": " << times << "\n";
