@@ -3,6 +3,7 @@
 // out, by name below, is what the architecture leaves unpredictable and what this machine decides for itself.
 // KAZO_UNICORN_INSTRUCTIONS in the environment sets how many instructions each of the four tests compares.
 
+#include "../../random_instructions.h"
 #include "../../recompiler/left_out.h"
 #include "in_tobrel/core/cp15.h"
 #include "in_tobrel/core/interpreter/interpreter.h"
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -231,8 +231,12 @@ struct Machine {
     std::array<u32, 5> otherHighRegisters;
 };
 
-class UnicornDifferential : public testing::TestWithParam<std::tuple<Cpu, bool>> {
+class UnicornDifferential : public testing::TestWithParam<std::tuple<Cpu, bool>>, protected RandomInstructions {
 protected:
+    UnicornDifferential()
+        : RandomInstructions(std::get<bool>(GetParam()),
+                             2 * std::get<Cpu>(GetParam()) + std::get<bool>(GetParam()) + 1) {}
+
     void SetUp() override {
         mmu_init();
         mmu_reset();
@@ -254,11 +258,6 @@ protected:
         for (u32 address = ramStart; address < ramEnd; address += 4)
             mmu_mainRam.Store<u32>(address, RandomValue());
         CopyRamToUnicorn(ramStart, mmu_mainRam.size);
-
-        for (u32 index = 0; index < (thumb ? thumb::tableSize : arm::tableSize); ++index) {
-            const u32 opcode = thumb ? thumb::opcodeAt(index) : arm::opcodeAt(index);
-            formsByFamily[FamilyOf(opcode)].push_back(opcode);
-        }
     }
 
     static void CountInstruction(uc_engine*, u64 address, u32, void* data) {
@@ -268,18 +267,6 @@ protected:
     void TearDown() override {
         if (engine)
             uc_close(engine);
-    }
-
-    u32 FamilyOf(u32 opcode) const {
-        return thumb ? static_cast<u32>(thumb::decode(opcode).family) : static_cast<u32>(arm::decode(opcode).family);
-    }
-
-    u32 Random() { return static_cast<u32>(generator()); }
-    bool OneIn(u32 count) { return Random() % count == 0; }
-
-    template <typename T>
-    T OneOf(std::initializer_list<T> choices) {
-        return std::data(choices)[Random() % choices.size()];
     }
 
     // Edge values for arithmetic, and addresses in main RAM for the transfers.
@@ -313,14 +300,8 @@ protected:
         return machine;
     }
 
-    // Half of the time each family is as likely as another, and half of the time each form.
     u32 RandomOpcode() {
-        const u32 formBits = thumb ? thumb::opcodeAt(thumb::tableSize - 1) : arm::opcodeAt(arm::tableSize - 1);
-        u32 opcode = thumb ? Random() & 0xFFFF : Random();
-        if (OneIn(2)) {
-            const std::vector<u32>& forms = std::next(formsByFamily.begin(), Random() % formsByFamily.size())->second;
-            opcode = (opcode & ~formBits) | forms[Random() % forms.size()];
-        }
+        u32 opcode = RandomFormOpcode();
         if (thumb)
             return opcode;
         if (arm::decode(opcode).family == arm::Family::BlockTransfer && OneIn(2))
@@ -576,12 +557,9 @@ protected:
     }
 
     const Cpu cpu = std::get<Cpu>(GetParam());
-    const bool thumb = std::get<bool>(GetParam());
     armcpu_state& state = armcpu(cpu);
-    std::mt19937 generator{2 * cpu + thumb + 1};
     uc_engine* engine = nullptr;
     std::vector<u32> executed;
-    std::map<u32, std::vector<u32>> formsByFamily;
     std::map<u32, u32> comparedByFamily;
     std::map<std::string, u32> leftOut;
     u32 compared = 0;
