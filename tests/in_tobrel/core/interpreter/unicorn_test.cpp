@@ -245,6 +245,16 @@ protected:
         mmu_dtcmBase = unusedDtcmBase;
         nds_executing = true;
 
+        for (u32 address = ramStart; address < ramEnd; address += 4)
+            mmu_mainRam.Store<u32>(address, RandomValue());
+        ASSERT_NO_FATAL_FAILURE(OpenUnicorn());
+    }
+
+    // A fresh engine with the interpreter's main RAM. Unicorn's own state does not last: after a million instructions
+    // or so, dropping stale code crashes it, and every page that it has fetched from stays allocated.
+    void OpenUnicorn() {
+        if (engine)
+            uc_close(engine);
         ASSERT_EQ(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &engine), UC_ERR_OK);
         ASSERT_EQ(uc_ctl_set_cpu_model(engine, UC_CPU_ARM_946), UC_ERR_OK);
         // Main RAM, and memory everywhere else for Unicorn to fetch from after a branch: where a fetch fails, it
@@ -255,8 +265,6 @@ protected:
         uc_hook hook{};
         ASSERT_EQ(uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&CountInstruction), &executed, 1, 0),
                   UC_ERR_OK);
-        for (u32 address = ramStart; address < ramEnd; address += 4)
-            mmu_mainRam.Store<u32>(address, RandomValue());
         CopyRamToUnicorn(ramStart, mmu_mainRam.size);
     }
 
@@ -573,6 +581,7 @@ TEST_P(UnicornDifferential, TheInterpreterDoesWhatUnicornDoes) {
         ASSERT_TRUE(CompareOne()) << "instruction " << number;
         if (number % 65536 == 0 || compared == count) {
             ASSERT_TRUE(RamAgrees()) << "a stray write by instruction " << number << " or before";
+            ASSERT_NO_FATAL_FAILURE(OpenUnicorn());
         }
     }
     std::ostringstream text;
