@@ -101,6 +101,8 @@ TEST_F(BiosTest, TheExpansionsUnpackWhatTheirHeadersSay) {
         {"run length", 0x14, {0x30, 6, 0, 0, 0x82, 'A', 0x00, 'B'}, "AAAAAB"},
         // The size is in bits 8-31 of the header.
         {"byte differences", 0x16, {0x81, 5, 0, 0, 1, 1, 1, 0xFF, 3}, "\x01\x02\x03\x02\x05"},
+        // A root whose two children are the values A and B, then the bits 0110 from the top of a word.
+        {"Huffman", 0x13, {0x28, 4, 0, 0, 0x01, 0xC0, 'A', 'B', 0, 0, 0, 0x60}, "ABBA"},
     };
     for (const Case& c : cases) {
         Place(source, c.packed);
@@ -110,6 +112,15 @@ TEST_F(BiosTest, TheExpansionsUnpackWhatTheirHeadersSay) {
         EXPECT_EQ(std::string(result.begin(), result.end() - 1), c.unpacked) << c.name;
         EXPECT_EQ(result.back(), 0xEE) << c.name << " wrote past its size";
     }
+}
+
+// The walk only moves on through memory, so a tree has no values if no byte of main RAM marks one.
+TEST_F(BiosTest, AHuffmanTreeWithoutValuesStopsTheMachine) {
+    std::fill_n(mmu_memory + mmu_mainRam.start, mmu_mainRam.size, 0x3E);
+    Place(source, {0x28, 4, 0, 0, 0x01, 0x00, 0x00, 0x00});
+    Call(ARM9, 0x13, {source, destination});
+    EXPECT_FALSE(nds_executing);
+    EXPECT_EQ(mmu_mainRam.Load<u8>(destination), 0x3E);
 }
 
 TEST_F(BiosTest, CpuSetCopiesAndFills) {
