@@ -522,7 +522,9 @@ protected:
 
         executed.clear();
         // Unicorn does not count an ARM instruction whose condition fails, so it is told where to stop too.
-        const uc_err error = uc_emu_start(engine, address | u32{thumb}, mine.next, 0, 1);
+        // It would not start at all if that were the instruction itself, and no fetch is from an odd address.
+        const u32 until = mine.next == address ? 1 : mine.next;
+        const uc_err error = uc_emu_start(engine, address | u32{thumb}, until, 0, 1);
         if (error == UC_ERR_INSN_INVALID) {
             ++leftOut["undefined in the architecture"];
             ResynchroniseRam(window);
