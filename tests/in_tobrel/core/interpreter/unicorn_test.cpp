@@ -1,6 +1,7 @@
 // Random instructions in random states, through the interpreter and through Unicorn's ARM946, one at a time. The two
 // are compared on the registers of every mode, the status registers, the next address and the memory reached. Left
-// out, by name below, is what the architecture leaves unpredictable and what this machine decides for itself.
+// out, by name below, is what the architecture leaves unpredictable, what this machine decides for itself, and the few
+// forms where Unicorn is no reference; the tables of interpreter_test.cpp cover what matters of those.
 // KAZO_UNICORN_INSTRUCTIONS in the environment sets how many instructions each of the four tests compares.
 
 #include "../../random_instructions.h"
@@ -263,12 +264,12 @@ protected:
         ASSERT_EQ(uc_mem_map(engine, ramStart, mmu_mainRam.size, UC_PROT_ALL), UC_ERR_OK);
         ASSERT_EQ(uc_mem_map(engine, ramEnd, (u64{1} << 32) - ramEnd, UC_PROT_ALL), UC_ERR_OK);
         uc_hook hook{};
-        ASSERT_EQ(uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&CountInstruction), &executed, 1, 0),
+        ASSERT_EQ(uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&NoteExecuted), &executed, 1, 0),
                   UC_ERR_OK);
         CopyRamToUnicorn(ramStart, mmu_mainRam.size);
     }
 
-    static void CountInstruction(uc_engine*, u64 address, u32, void* data) {
+    static void NoteExecuted(uc_engine*, u64 address, u32, void* data) {
         static_cast<std::vector<u32>*>(data)->push_back(static_cast<u32>(address));
     }
 
