@@ -75,7 +75,7 @@ struct AluResult {
 };
 
 // Subtraction is this too, with the subtrahend inverted and C meaning no borrow.
-constexpr AluResult addWithCarry(u32 a, u32 b, bool carryIn) {
+[[gnu::always_inline]] constexpr AluResult addWithCarry(u32 a, u32 b, bool carryIn) {
     const u32 sum = a + b + carryIn;
     const bool carryOut = carryIn ? sum <= a : sum < a;
     return {sum, signAndZero(sum) | carryOut * psr::C | additionOverflowed(a, b, sum) * psr::V};
