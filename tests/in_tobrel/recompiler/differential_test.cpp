@@ -2,13 +2,13 @@
 // conditions fall differently and its guesses about addresses are wrong. Cycles are not compared, nor R15, which has
 // no value between blocks. KAZO_JIT_BLOCKS in the environment sets how many blocks each of the four tests makes.
 
+#include "../random_instructions.h"
 #include "in_tobrel/core/interpreter/interpreter.h"
 #include "left_out.h"
 #include "processors.h"
 
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -47,29 +47,16 @@ struct Machine {
 // Named values, so that a failure shows what differs.
 using Outcome = std::vector<std::pair<const char*, u32>>;
 
-class Differential : public testing::TestWithParam<std::tuple<Cpu, bool>> {
+class Differential : public testing::TestWithParam<std::tuple<Cpu, bool>>, protected RandomInstructions {
 protected:
+    Differential()
+        : RandomInstructions(std::get<bool>(GetParam()), 2 * std::get<Cpu>(GetParam()) + std::get<bool>(GetParam())) {}
+
     void SetUp() override {
         ResetProcessors();
         for (u32 offset = 0; offset < comparedMemorySize; offset += 4)
             storeLE<u32>(mmu_memory + offset, RandomValue());
         initialMemory.assign(mmu_memory, mmu_memory + comparedMemorySize);
-        for (u32 index = 0; index < (thumb ? thumb::tableSize : arm::tableSize); ++index) {
-            const u32 opcode = thumb ? thumb::opcodeAt(index) : arm::opcodeAt(index);
-            formsByFamily[FamilyOf(opcode)].push_back(opcode);
-        }
-    }
-
-    u32 FamilyOf(u32 opcode) const {
-        return thumb ? static_cast<u32>(thumb::decode(opcode).family) : static_cast<u32>(arm::decode(opcode).family);
-    }
-
-    u32 Random() { return static_cast<u32>(generator()); }
-    bool OneIn(u32 count) { return Random() % count == 0; }
-
-    template <typename T>
-    T OneOf(std::initializer_list<T> choices) {
-        return std::data(choices)[Random() % choices.size()];
     }
 
     u32 RandomValue() {
@@ -108,14 +95,8 @@ protected:
         return machine;
     }
 
-    // Half of the time each family is as likely as another, and half of the time each form.
     u32 RandomOpcode() {
-        const u32 formBits = thumb ? thumb::opcodeAt(thumb::tableSize - 1) : arm::opcodeAt(arm::tableSize - 1);
-        u32 opcode = thumb ? Random() & 0xFFFF : Random();
-        if (OneIn(2)) {
-            const std::vector<u32>& forms = std::next(formsByFamily.begin(), Random() % formsByFamily.size())->second;
-            opcode = (opcode & ~formBits) | forms[Random() % forms.size()];
-        }
+        u32 opcode = RandomFormOpcode();
         if (thumb)
             return opcode;
         const arm::Family family = arm::decode(opcode).family;
@@ -275,11 +256,8 @@ protected:
     }
 
     const Cpu cpu = std::get<Cpu>(GetParam());
-    const bool thumb = std::get<bool>(GetParam());
     const u32 size = thumb ? 2 : 4;
     armcpu_state& state = armcpu(cpu);
-    std::mt19937 generator{2 * cpu + thumb};
-    std::map<u32, std::vector<u32>> formsByFamily;
     std::map<u32, u32> comparedByFamily;
     Bytes initialMemory;
 

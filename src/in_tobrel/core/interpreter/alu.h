@@ -29,7 +29,7 @@ struct Operand {
 
 // A shift by 0 to 255. It is done in 64 bits, where the bit next to the result is the carry.
 template <Shift shift>
-constexpr Operand shiftByRegister(Operand in, u32 amount) {
+[[gnu::always_inline]] constexpr Operand shiftByRegister(Operand in, u32 amount) {
     if (amount == 0)
         return in;
     if constexpr (shift == Shift::Ror) {
@@ -47,7 +47,7 @@ constexpr Operand shiftByRegister(Operand in, u32 amount) {
 
 // A shift by a field of five bits.
 template <Shift shift>
-constexpr Operand shiftByImmediate(Operand in, u32 amount) {
+[[gnu::always_inline]] constexpr Operand shiftByImmediate(Operand in, u32 amount) {
     const s32 signedValue = static_cast<s32>(in.value);
     if (amount == 0) {
         switch (shift) {
@@ -75,14 +75,14 @@ struct AluResult {
 };
 
 // Subtraction is this too, with the subtrahend inverted and C meaning no borrow.
-constexpr AluResult addWithCarry(u32 a, u32 b, bool carryIn) {
+[[gnu::always_inline]] constexpr AluResult addWithCarry(u32 a, u32 b, bool carryIn) {
     const u32 sum = a + b + carryIn;
     const bool carryOut = carryIn ? sum <= a : sum < a;
     return {sum, signAndZero(sum) | carryOut * psr::C | additionOverflowed(a, b, sum) * psr::V};
 }
 
 template <AluOp op>
-constexpr AluResult compute(u32 a, Operand b, bool carry) {
+[[gnu::always_inline]] constexpr AluResult compute(u32 a, Operand b, bool carry) {
     const auto logical = [b](u32 value) { return AluResult{value, signAndZero(value) | b.carry * psr::C}; };
     switch (op) {
     case AluOp::And:
@@ -106,7 +106,7 @@ constexpr AluResult compute(u32 a, Operand b, bool carry) {
 
 // R[rd] = a `op` b, unless `op` only compares.
 template <AluOp op, bool withFlags>
-inline void operate(armcpu_state& state, u32 rd, u32 a, Operand b) {
+[[gnu::always_inline]] inline void operate(armcpu_state& state, u32 rd, u32 a, Operand b) {
     const AluResult result = compute<op>(a, b, carryFlag(state));
     if (writesResult(op))
         state.R[rd] = result.value;

@@ -10,7 +10,7 @@
 namespace kazo::nds::arm {
 
 template <Shifter shifter>
-inline Operand shifterOperand(const armcpu_state& state, u32 opcode) {
+[[gnu::always_inline]] inline Operand shifterOperand(const armcpu_state& state, u32 opcode) {
     const Operand unshifted{state.R[rm(opcode)], carryFlag(state)};
     if constexpr (shifter == Shifter::Immediate) {
         const u32 value = rotatedImmediate(opcode);

@@ -14,7 +14,7 @@ struct Addresses {
 };
 
 template <Form form>
-inline Addresses addressesOf(const armcpu_state& state, u32 opcode) {
+[[gnu::always_inline]] inline Addresses addressesOf(const armcpu_state& state, u32 opcode) {
     const u32 base = state.R[rn(opcode)];
     const u32 offset = form.shifter == Shifter::Immediate ? immediateOffset(form, opcode)
                                                           : shifterOperand<form.shifter>(state, opcode).value;

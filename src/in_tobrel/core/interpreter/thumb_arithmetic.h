@@ -7,7 +7,7 @@
 namespace kazo::nds::thumb {
 
 template <AluOp op>
-inline u32 operateOnValues(armcpu_state& state, u32 destination, u32 a, u32 b) {
+[[gnu::always_inline]] inline u32 operateOnValues(armcpu_state& state, u32 destination, u32 a, u32 b) {
     operate<op, true>(state, destination, a, {b, carryFlag(state)});
     return 1;
 }

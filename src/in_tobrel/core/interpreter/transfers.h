@@ -10,7 +10,7 @@ namespace kazo::nds {
 // The value as it arrives in a register. An unaligned word comes rotated, so that the byte addressed is the lowest;
 // an unaligned halfword is just the aligned one.
 template <Cpu cpu, Transfer transfer>
-inline u32 loadValue(u32 address) {
+[[gnu::always_inline]] inline u32 loadValue(u32 address) {
     const u32 value = mmu_fastRead<cpu, UnitOf<transfer>>(address);
     if constexpr (transfer == Transfer::Ldr)
         return std::rotr(value, static_cast<int>(8 * bits<1, 0>(address)));
@@ -20,7 +20,7 @@ inline u32 loadValue(u32 address) {
 
 // Loads or stores R[rd], and returns the cycles.
 template <Cpu cpu, Transfer transfer>
-inline u32 transferRegister(u32 rd, u32 address) {
+[[gnu::always_inline]] inline u32 transferRegister(u32 rd, u32 address) {
     using Unit = UnitOf<transfer>;
     if constexpr (isLoad(transfer))
         armcpu(cpu).R[rd] = loadValue<cpu, transfer>(address);

@@ -100,7 +100,7 @@ constexpr u32 rotatedImmediate(u32 opcode) {
 }
 
 // LDR, STR, LDRB and STRB have twelve bits of offset; the later additions have eight, in two pieces.
-constexpr u32 immediateOffset(Form form, u32 opcode) {
+[[gnu::always_inline]] constexpr u32 immediateOffset(Form form, u32 opcode) {
     const bool wide = form.family == Family::SingleTransfer && sizeOf(form.transfer) != 2 && !isSigned(form.transfer);
     return wide ? bits<11, 0>(opcode) : bits<11, 8>(opcode) << 4 | bits<3, 0>(opcode);
 }

@@ -1,0 +1,213 @@
+// What the comparison with Unicorn leaves out: cycles, exceptions, CP15 and the memory map, one instruction at a time.
+
+#include "in_tobrel/core/cp15.h"
+#include "in_tobrel/core/interpreter/interpreter.h"
+#include "in_tobrel/core/system.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace kazo::nds {
+namespace {
+
+constexpr u32 code = 0x02100000;
+constexpr u32 data = 0x02200000;
+
+class InterpreterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mmu_init();
+        mmu_reset();
+        for (const Cpu cpu : {ARM9, ARM7}) {
+            armcpu_init(armcpu(cpu), cpu);
+            armcpu_reset(armcpu(cpu), code);
+            armcpu(cpu).vectorBase = biosVectorBase(cpu);
+        }
+        cp15_reset(armcpu_arm9);
+        nds_executing = true;
+    }
+
+    // Runs one instruction at `code`, or at `at`, and returns its cycles.
+    static u32 Run(Cpu cpu, u32 opcode, bool thumb = false, u32 at = code) {
+        armcpu_state& state = armcpu(cpu);
+        thumb ? mmu_mainRam.Store<u16>(at, opcode) : mmu_mainRam.Store<u32>(at, opcode);
+        state.SetThumbState(thumb);
+        state.nextInstructionAddr = at;
+        cpu == ARM9 ? armcpu_prefetch<ARM9>() : armcpu_prefetch<ARM7>();
+        return cpu == ARM9 ? armcpu_step<ARM9>() : armcpu_step<ARM7>();
+    }
+
+    static void EnterMode(Cpu cpu, Mode mode) { switchMode(armcpu(cpu), mode); }
+};
+
+TEST_F(InterpreterTest, CyclesPerFamily) {
+    struct Case {
+        const char* name;
+        Cpu cpu;
+        bool thumb;
+        u32 opcode;
+        std::function<void(armcpu_state&)> setUp;
+        u32 cycles;
+    };
+    const auto withRegister = [](u32 number, u32 value) {
+        return [=](armcpu_state& state) { state.R[number] = value; };
+    };
+    mmu_mainRam.Store<u32>(data, 0x02100100);
+    const Case cases[] = {
+        {"LDR from main RAM", ARM9, false, 0xE5910000, withRegister(1, data), 4},
+        {"LDR from main RAM", ARM7, false, 0xE5910000, withRegister(1, data), 5},
+        {"STR into main RAM", ARM9, false, 0xE5810000, withRegister(1, data), 4},
+        {"STR into main RAM", ARM7, false, 0xE5810000, withRegister(1, data), 4},
+        {"LDR PC from main RAM", ARM9, false, 0xE591F000, withRegister(1, data), 5},
+        {"LDR PC from main RAM", ARM7, false, 0xE591F000, withRegister(1, data), 7},
+        {"MUL by 0xFFFFFF80", ARM9, false, 0xE0000291, withRegister(2, 0xFFFFFF80), 2},
+        {"UMULL by 0xFFFFFF80", ARM9, false, 0xE0830291, withRegister(2, 0xFFFFFF80), 6},
+        {"MOV PC, R0", ARM9, false, 0xE1A0F000, withRegister(0, 0x02100103), 3},
+        {"a failed condition", ARM9, false, 0x01A00001, [](armcpu_state& s) { s.CPSR &= ~psr::Z; }, 1},
+        {"a condition-0xF data processing", ARM7, false, 0xF1A00001, {}, 1},
+        {"an empty LDM", ARM9, false, 0xE8900000, {}, 2},
+        {"an empty STM", ARM7, false, 0xE8800000, {}, 1},
+        {"MCR to coprocessor 14", ARM9, false, 0xEE000E10, {}, 2},
+        {"SWI 0xFC", ARM9, false, 0xEFFC0000, {}, 0},
+        {"THUMB MUL by 0xFFFFFF80", ARM9, true, 0x4348, withRegister(1, 0xFFFFFF80), 2},
+        {"THUMB MUL by 0x00012345", ARM9, true, 0x4348, withRegister(1, 0x00012345), 4},
+        {"THUMB MUL by 0x80000000", ARM9, true, 0x4348, withRegister(1, 0x80000000), 5},
+        {"THUMB MUL by 0xFFFFFF80", ARM7, true, 0x4348, withRegister(1, 0xFFFFFF80), 4},
+        {"BEQ taken", ARM9, true, 0xD004, [](armcpu_state& s) { s.CPSR |= psr::Z; }, 3},
+        {"BEQ not taken", ARM7, true, 0xD004, [](armcpu_state& s) { s.CPSR &= ~psr::Z; }, 1},
+        {"B", ARM9, true, 0xE004, {}, 1},
+        {"BL suffix", ARM7, true, 0xF804, {}, 4},
+        {"BLX suffix", ARM7, true, 0xE804, {}, 3},
+        {"an empty PUSH", ARM9, true, 0xB400, {}, 3},
+        {"an empty POP", ARM7, true, 0xBC00, {}, 2},
+        {"THUMB SWI 0xFC", ARM7, true, 0xDFFC, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        armcpu_state& state = armcpu(c.cpu);
+        state.R[SP] = data + 0x100;
+        if (c.setUp)
+            c.setUp(state);
+        const armcpu_state before = state;
+        EXPECT_EQ(Run(c.cpu, c.opcode, c.thumb), c.cycles) << c.name << " on the ARM" << (c.cpu == ARM9 ? 9 : 7);
+        if (std::string_view(c.name).starts_with("an empty") || std::string_view(c.name).ends_with("0xFC")) {
+            EXPECT_TRUE(std::equal(state.R.begin(), state.R.begin() + PC, before.R.begin())) << c.name;
+            EXPECT_EQ(state.CPSR & ~psr::T, before.CPSR) << c.name;
+        }
+    }
+    // In ARM state, the fetch clears both low bits of the target.
+    SetUp();
+    armcpu_arm9.R[0] = 0x02100103;
+    Run(ARM9, 0xE1A0F000);
+    EXPECT_EQ(armcpu_arm9.instructionAddr, 0x02100100u);
+}
+
+TEST_F(InterpreterTest, ExceptionsEnterAndReturn) {
+    armcpu_state& arm9 = armcpu_arm9;
+    const u32 status = arm9.CPSR;
+
+    // SWI on a processor without a BIOS.
+    arm9.swiTable = nullptr;
+    EXPECT_EQ(Run(ARM9, 0xEF000005), 3u);
+    EXPECT_EQ(arm9.CurrentMode(), Mode::Supervisor);
+    EXPECT_EQ(arm9.R[LR], code + 4);
+    EXPECT_EQ(arm9.SPSR, status);
+    EXPECT_EQ(arm9.CPSR & (psr::I | psr::T), psr::I);
+    EXPECT_EQ(arm9.instructionAddr, highVectors + 8);
+
+    // BKPT goes to the abort vector.
+    SetUp();
+    Run(ARM9, 0xE1200070);
+    EXPECT_EQ(arm9.CurrentMode(), Mode::Abort);
+    EXPECT_EQ(arm9.R[LR], code + 4);
+    EXPECT_EQ(arm9.instructionAddr, highVectors + 0x0C);
+
+    // An undefined instruction enters the guest's own vector, but stops a machine that has only the BIOS's.
+    SetUp();
+    arm9.vectorBase = 0;
+    Run(ARM9, 0xE7F000F0);
+    EXPECT_EQ(arm9.CurrentMode(), Mode::Undefined);
+    EXPECT_EQ(arm9.R[LR], code + 4);
+    EXPECT_EQ(arm9.instructionAddr, 0x04u);
+    EXPECT_TRUE(nds_executing);
+    Run(ARM7, 0xE7F000F0);
+    EXPECT_FALSE(nds_executing);
+
+    // An interrupt between two THUMB instructions.
+    SetUp();
+    arm9.CPSR |= psr::T;
+    arm9.instructionAddr = 0x02000100;
+    armcpu_irqException(arm9);
+    EXPECT_EQ(arm9.R[LR], 0x02000104u);
+    EXPECT_FALSE(arm9.InThumbState());
+    EXPECT_EQ(arm9.instructionAddr, highVectors + 0x18);
+
+    // ADDS PC returns with the SPSR's flags and state, not the sum's.
+    SetUp();
+    EnterMode(ARM9, Mode::Supervisor);
+    arm9.SPSR = psr::N | psr::T | static_cast<u32>(Mode::User);
+    arm9.R[LR] = 0x02100103;
+    Run(ARM9, 0xE29EF000);
+    EXPECT_EQ(arm9.CPSR, psr::N | psr::T | static_cast<u32>(Mode::User));
+    EXPECT_EQ(arm9.instructionAddr, 0x02100102u);
+
+    // LDM with R15 and the S bit: write-back in the old mode, then the THUMB bit of the SPSR aligns the target.
+    for (const Cpu cpu : {ARM9, ARM7}) {
+        SetUp();
+        armcpu_state& state = armcpu(cpu);
+        EnterMode(cpu, Mode::Irq);
+        state.R[SP] = data;
+        state.SPSR = psr::T | static_cast<u32>(Mode::System);
+        mmu_mainRam.Store<u32>(data, 0x02000102);
+        Run(cpu, 0xE8FD8000);
+        EXPECT_EQ(state.instructionAddr, 0x02000102u);
+        EXPECT_EQ(state.CurrentMode(), Mode::System);
+        EXPECT_EQ(state.BankOf(Mode::Irq)->R13, data + 4);
+        EXPECT_EQ(state.R[SP], 0u) << "System mode's own stack pointer";
+    }
+}
+
+TEST_F(InterpreterTest, LoadsRotateAndMemoriesRepeat) {
+    mmu_mainRam.Store<u32>(data, 0x44332211);
+    for (const Cpu cpu : {ARM9, ARM7}) {
+        for (const auto& [offset, value] :
+             {std::pair<u32, u32>{0, 0x44332211}, {1, 0x11443322}, {2, 0x22114433}, {3, 0x33221144}}) {
+            armcpu(cpu).R[1] = data + offset;
+            Run(cpu, 0xE5910000);
+            EXPECT_EQ(armcpu(cpu).R[0], value) << "LDR at offset " << offset;
+        }
+    }
+
+    mmu_mainRam.Store<u32>(mmu_mainRamBase, 0xCAFE0001);
+    mmu_itcm.Store<u32>(0x1000, 0xCAFE0002);
+    mmu_arm7Wram.Store<u32>(0x03800010, 0xCAFE0003);
+    EXPECT_EQ((mmu_fetch<ARM9, u32>(0x02400000)), 0xCAFE0001u);
+    EXPECT_EQ((mmu_fetch<ARM9, u32>(0x00009000)), 0xCAFE0002u);
+    EXPECT_EQ((mmu_read<ARM9, u32>(0x12000000)), 0xCAFE0001u) << "every 256 MB";
+    EXPECT_EQ((mmu_read<ARM7, u32>(0x02C00002)), 0xCAFE0001u) << "forced to alignment";
+    EXPECT_EQ((mmu_fastRead<ARM7, u32>(0x03810010)), 0xCAFE0003u);
+}
+
+TEST_F(InterpreterTest, Cp15MovesTheDataTcmAndHalts) {
+    armcpu_state& arm9 = armcpu_arm9;
+    EnterMode(ARM9, Mode::Supervisor);
+    arm9.R[0] = 0x0270000A;
+    EXPECT_EQ(Run(ARM9, 0xEE090F11), 2u);
+    EXPECT_EQ(mmu_dtcmBase, 0x02700000u);
+    EXPECT_EQ(Run(ARM9, 0xEE191F11), 4u);
+    EXPECT_EQ(arm9.R[1] & ~0xFFFu, 0x02700000u);
+
+    // A store there reaches the TCM, and the main RAM under it stays.
+    arm9.R[1] = 0x02700010;
+    arm9.R[0] = 0x12345678;
+    Run(ARM9, 0xE5810000);
+    EXPECT_EQ(mmu_dtcm.Load<u32>(0x10), 0x12345678u);
+    EXPECT_NE(mmu_mainRam.Load<u32>(0x02700010), 0x12345678u);
+
+    Run(ARM9, 0xEE070F90);
+    EXPECT_TRUE(arm9.halted);
+}
+
+} // namespace
+} // namespace kazo::nds
