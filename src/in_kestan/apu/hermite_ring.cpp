@@ -32,7 +32,7 @@ void shiftIn(s32 (&h)[4], s32 sample) {
 
 } // namespace
 
-HermiteRing::HermiteRing(s32 capacity) : capacity(capacity), samples(std::make_unique<s16[]>(capacity)) {}
+HermiteRing::HermiteRing(s32 values) : capacity(values), samples(std::make_unique<s16[]>(values)) {}
 
 void HermiteRing::clear() {
     fill = 0;

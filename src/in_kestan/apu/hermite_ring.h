@@ -10,8 +10,8 @@ namespace kazo::snes {
 
 class HermiteRing {
 public:
-    // `capacity` is even, so a pair never straddles the end of the array.
-    explicit HermiteRing(s32 capacity);
+    // `values` is even, so a pair never straddles the end of the array.
+    explicit HermiteRing(s32 values);
 
     void clear();
     // A full ring drops the pair.
