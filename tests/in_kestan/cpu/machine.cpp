@@ -80,4 +80,13 @@ s32 FlatMachine::step(Dispatch dispatch) {
     return snesCpu.cycles - start;
 }
 
+s32 FlatMachine::stepWith(const OpTable& table) {
+    const s32 start = snesCpu.cycles;
+    const u8 opcode = snesCpu.codeBase[snesRegs.PC()];
+    snesCpu.cycles += snesCpu.accessCycles;
+    snesRegs.setPC(snesRegs.pc24 + 1);
+    table[opcode]();
+    return snesCpu.cycles - start;
+}
+
 } // namespace kazo::snes::testing

@@ -48,6 +48,8 @@ public:
 
     // One instruction: the opcode fetch, the block-end test and the handler. Returns its master cycles.
     s32 step(Dispatch dispatch = Dispatch::Fast);
+    // One instruction from the code pointer through `table`, whatever the loop would choose.
+    s32 stepWith(const OpTable& table);
 
 private:
     std::vector<u8> memory;
