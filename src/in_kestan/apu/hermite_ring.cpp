@@ -66,11 +66,11 @@ void HermiteRing::read(s16* dest, s32 count) {
         start = (start + count) % capacity;
         return;
     }
-    for (s32 o = 0; o < count && fill > 0;) {
+    for (s32 o = 0; o + 1 < count && fill > 0;) {
         // The pair at `start` joins the histories only once the position passes it.
         const s16 left = samples[start];
         const s16 right = samples[start + 1];
-        for (; frac <= 1.0f && o < count; o += 2, frac += step) {
+        for (; frac <= 1.0f && o + 1 < count; o += 2, frac += step) {
             dest[o] = hermite(histLeft, frac);
             dest[o + 1] = hermite(histRight, frac);
         }

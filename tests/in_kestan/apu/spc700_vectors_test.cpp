@@ -29,7 +29,7 @@ struct Json {
 
 class JsonReader {
 public:
-    explicit JsonReader(const std::string& text) : text(text) {}
+    explicit JsonReader(const std::string& line) : text(line) {}
 
     Json parse() {
         skipSpace();
