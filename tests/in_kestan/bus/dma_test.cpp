@@ -16,9 +16,9 @@ constexpr u8 decrement = 0x10;
 constexpr u8 fixedA = 0x08;
 
 struct Channel {
-    u8 control;
-    u8 bAddress;
-    u32 a; // 24 bits
+    u8 control = 0;
+    u8 bAddress = 0;
+    u32 a = 0; // 24 bits
     u16 count = 0;
     u8 pointerBank = 0;
 };

@@ -153,9 +153,9 @@ TEST(MemoryMap, TheScoresChooseTheMapThatTheHeaderBelongsTo) {
 
 TEST(MemoryMap, ACopierHeaderIsRemoved) {
     const Bytes plain = Cartridge{.size = 0x100000}.Build();
-    Bytes withHeader(512, 0);
+    Bytes withHeader(512 + plain.size(), 0);
     withHeader[0] = 0x80; // a copier's size field
-    withHeader.insert(withHeader.end(), plain.begin(), plain.end());
+    std::copy(plain.begin(), plain.end(), withHeader.begin() + 512);
     Load(withHeader);
     EXPECT_EQ(snesMemory.romSize, 0x100000u);
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), snesMemory.rom));
