@@ -45,14 +45,26 @@ TEST(MemoryMap, LoRomSeesThirtyTwoKilobytesPerBankAndItsMirrors) {
     Load(Cartridge{.size = 0x100000, .sramSizeCode = 3});
     EXPECT_TRUE(snesMemory.isLoRom);
     ExpectPlaces({
-        {0x008000, In::Rom, 0x000000}, {0x00FFFF, In::Rom, 0x007FFF}, {0x018000, In::Rom, 0x008000},
-        {0x1FC123, In::Rom, 0x0FC123}, {0x208000, In::Rom, 0x000000}, // 1 MB repeats
-        {0x808000, In::Rom, 0x000000}, {0x400000, In::Rom, 0x000000}, // the lower half of the upper banks sees the same
-                                                                      // slice
-        {0x418123, In::Rom, 0x008123}, {0xC10123, In::Rom, 0x008123}, {0x000000, In::Ram, 0x0000},
-        {0x801FFF, In::Ram, 0x1FFF},   {0x3F1234, In::Ram, 0x1234},   {0x7E2000, In::Ram, 0x2000},
-        {0x7FFFFF, In::Ram, 0x1FFFF},  {0x002100, In::Nothing, 0},    {0x004200, In::Nothing, 0},
-        {0x006000, In::Nothing, 0},    {0x700000, In::Sram, 0x0000},  {0x701FFF, In::Sram, 0x1FFF},
+        {0x008000, In::Rom, 0x000000},
+        {0x00FFFF, In::Rom, 0x007FFF},
+        {0x018000, In::Rom, 0x008000},
+        {0x1FC123, In::Rom, 0x0FC123},
+        {0x208000, In::Rom, 0x000000}, // 1 MB repeats
+        {0x808000, In::Rom, 0x000000},
+        {0x400000, In::Rom, 0x000000}, // the lower half of the upper banks sees the same
+                                       // slice
+        {0x418123, In::Rom, 0x008123},
+        {0xC10123, In::Rom, 0x008123},
+        {0x000000, In::Ram, 0x0000},
+        {0x801FFF, In::Ram, 0x1FFF},
+        {0x3F1234, In::Ram, 0x1234},
+        {0x7E2000, In::Ram, 0x2000},
+        {0x7FFFFF, In::Ram, 0x1FFFF},
+        {0x002100, In::Nothing, 0},
+        {0x004200, In::Nothing, 0},
+        {0x006000, In::Nothing, 0},
+        {0x700000, In::Sram, 0x0000},
+        {0x701FFF, In::Sram, 0x1FFF},
         {0x702000, In::Sram, 0x0000}, // 8 KB repeats
         {0xF00123, In::Sram, 0x0123},
     });
