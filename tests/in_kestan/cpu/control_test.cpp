@@ -223,29 +223,26 @@ TEST(Control, InterruptEntries) {
     }
 }
 
-// WAI, STP and the block moves step PC back over themselves. At a block end the main loop has already taken the next
-// block's pointer; PC back in the old block must fetch from the old block again.
-TEST(Control, RepeatingAtABlockEndFetchesFromItsOwnBlock) {
+// MVN and WAI on the last bytes of a block whose successor lies elsewhere in host memory: they run from the Slow
+// table, and each pass of the loop fetches them from their own block again.
+TEST(Control, RepeatingAtABlockEnd) {
     FlatMachine machine;
     std::vector<u8> elsewhere(0x10000, 0xEA);
     machine.mapBlock(0x7E9, elsewhere.data());
     machine.load(0x7E8FFD, {0x54, 0x7E, 0x7F}); // MVN, ending on the block's last byte
     machine.load(0x7F0000, {0x11, 0x22, 0x33});
     loadRegisters(native(0).A(2).PC(0x8FFD));
-    for (int pass = 0; pass < 3; ++pass) {
-        machine.step();
-        EXPECT_EQ(snesCpu.codeBase, mem_blockBase(snesRegs.pc24)) << pass;
-    }
-    EXPECT_EQ(snesRegs.A, 0xFFFF);
-    EXPECT_EQ(snesRegs.PC(), 0x9000);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(machine.step(), 8 * 5 + 6 * 2) << pass;
+    EXPECT_EQ(captureRegisters(), Registers(native(0).A(0xFFFF).X(3).Y(3).PC(0x9000)));
     EXPECT_EQ(machine[0x7E0002], 0x33);
 
     machine.load(0x7E8FFF, {0xCB}); // WAI on the block's last byte
     loadRegisters(native().PC(0x8FFF));
     for (int pass = 0; pass < 2; ++pass) {
-        machine.step();
+        EXPECT_EQ(machine.step(), 8 + 6) << pass;
         EXPECT_EQ(snesRegs.PC(), 0x8FFF);
-        EXPECT_EQ(snesCpu.codeBase, mem_blockBase(0x7E8FFF)) << pass;
+        EXPECT_EQ(snesCpu.inWai, 1);
     }
 }
 
