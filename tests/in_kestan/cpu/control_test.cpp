@@ -31,6 +31,14 @@ struct Program {
     Outcome outcome;
 };
 
+const OpTable& tableFor(u16 p) {
+    if (p & E)
+        return opTableE1;
+    if (p & M)
+        return p & X ? opTableM1X1 : opTableM1X0;
+    return p & X ? opTableM0X1 : opTableM0X0;
+}
+
 Regs emulationAt(u16 s) {
     return emulation().PB(0).S(s);
 }
@@ -161,6 +169,7 @@ TEST(Control, Programs) {
             for (int step = 0; step < outcome.steps; ++step)
                 cycles += machine.step(dispatch);
             EXPECT_EQ(captureRegisters(), outcome.end);
+            EXPECT_EQ(cpuExec.opTable, tableFor(outcome.end.p).data());
             for (const auto& [at, value] : outcome.written)
                 EXPECT_EQ(machine[at], value) << std::hex << at;
             EXPECT_EQ(cycles, 8 * outcome.busCycles + 6 * outcome.internalCycles);
@@ -267,6 +276,26 @@ TEST(Control, BlocksThatAreNotContiguous) {
     EXPECT_EQ(snesRegs.A & 0xFF, 0x5A);
     EXPECT_EQ(snesRegs.PC(), 0x9001);
     EXPECT_EQ(snesCpu.codeBase, elsewhere.data());
+}
+
+// WDM skips its signature byte, but reads the byte after it too, from the next bank at a bank end. Bank 0xC0 is fast
+// ROM here, bank 0xBF's offset 0 is not.
+TEST(Control, WdmReadsOnIntoTheNextBank) {
+    FlatMachine machine;
+    machine.load(0xBFFFFE, {0x42});
+    snesCpu.fastRomCycles = 6;
+    loadRegisters(native().PB(0xBF).PC(0xFFFE));
+    EXPECT_EQ(machine.step(), 6 + 6 + 6);
+    EXPECT_EQ(snesRegs.pc24, 0xBF0000u);
+}
+
+// Code without a direct pointer fetches each operand byte at its own address's access time.
+TEST(Control, CodeWithoutADirectPointer) {
+    FlatMachine machine;
+    machine.load(0x001FFE, {0xAD, 0x34, 0x12}); // LDA $1234, its last byte in the 6-cycle area
+    loadRegisters(emulationAt(0x1FF).DB(0).PC(0x1FFE));
+    EXPECT_EQ(machine.step(Dispatch::Slow), 8 + 8 + 6 + 8);
+    EXPECT_EQ(snesRegs.PC(), 0x2001);
 }
 
 } // namespace
