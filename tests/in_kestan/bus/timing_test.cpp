@@ -68,6 +68,9 @@ TEST(Timing, VBlankRaisesTheNmiAndTheStatusFlags) {
     EXPECT_EQ(cpuio_read(0x4212), 0x00);
     ASSERT_TRUE(PassUntil([] { return snesCpu.cycles >= 996; }));
     EXPECT_EQ(cpuio_read(0x4212), 0x40) << "H-blank";
+    ASSERT_TRUE(PassUntil([] { return snesCpu.scanline == 11; }));
+    snesCpu.cycles = 2;
+    EXPECT_EQ(cpuio_read(0x4212), 0x40) << "H-blank lasts into the next line";
 
     ASSERT_TRUE(PassUntil([] { return snesCpu.scanline == 225; }));
     EXPECT_TRUE(snesCpu.flags & FRAME_DONE);
@@ -151,6 +154,33 @@ TEST(Timing, AnNmiRaisedByTheLastInstructionIsTakenBeforeTheFrameReturns) {
         EXPECT_EQ(snesCpu.nmiRequested, c.takenAtOnce ? 0 : 1);
         snes_runFrame();
         EXPECT_EQ(snesRegs.PC(), 0x9000) << "in the handler's loop";
+    }
+}
+
+TEST(Timing, TheTimerInterruptIsTakenOrOnlyEndsAWait) {
+    constexpr u8 CLI = 0x58;
+    const struct {
+        Bytes code;
+        u16 pc;
+    } cases[] = {
+        {{CLI, JMP, 0x01, 0x80}, 0x9000},
+        {{CLI, WAI, JMP, 0x02, 0x80}, 0x9000},
+        // With I set the wait ends and the program goes on after WAI.
+        {{WAI, JMP, 0x01, 0x80}, 0x8001},
+    };
+    for (const auto& c : cases) {
+        Cartridge cartridge{.irqVector = 0x9000, .code = c.code};
+        Bytes image = cartridge.Build();
+        const u8 handler[] = {JMP, 0x00, 0x90};
+        std::copy(std::begin(handler), std::end(handler), image.begin() + 0x1000);
+        Load(image);
+        mem_write8(10, 0x004209);
+        mem_write8(0, 0x00420A);
+        mem_write8(0x20, 0x004200);
+        snes_runFrame();
+        EXPECT_EQ(snesRegs.PC(), c.pc);
+        EXPECT_EQ(snesCpu.inWai, 0);
+        EXPECT_EQ(snesCpu.irqRequested, 1) << "the line stays up until 0x4211 is read";
     }
 }
 
