@@ -75,6 +75,8 @@ struct SnesTimings {
     s32 nmiAfterDma = 24;
     u32 iFlagPending = 0;
     s32 apuTempoTicks = 0;
+    // Whether this frame has reached its V-blank yet.
+    bool vblankThisFrame = false;
 };
 
 extern SnesCpuState snesCpu;

@@ -3,7 +3,8 @@
 // handler fetches its own operands, reaches memory through the bus and charges its own internal cycles.
 #pragma once
 
-#include "common/types.h"
+#include "common/bytes.h"
+#include "in_kestan/bus/bus.h"
 
 #include <array>
 
@@ -107,15 +108,56 @@ void cpu_flagsToP();
 void cpu_pToFlags();
 
 // Adds master cycles and runs the events that fall due.
-void cpu_addCycles(s32 cycles);
+inline void cpu_addCycles(s32 cycles) {
+    snesCpu.cycles += cycles;
+    snes_runDueEvents();
+}
 
 // Operand fetches at PC. The plain forms read through `snesCpu.codeBase`, which the main loop has made valid for
-// every byte of the instruction; the Bus forms go through the bus.
-u8 cpu_fetch8(Access mode);
-u16 cpu_fetch16(Access mode);
-u32 cpu_fetch24(Access mode);
-u8 cpu_fetch8Bus(Access mode);
-u16 cpu_fetch16Bus(Access mode);
+// every byte of the instruction, and charge the block's access time; the Bus forms go through the bus.
+inline u8 cpu_fetch8(Access mode) {
+    const u8 value = snesCpu.codeBase[snesRegs.PC()];
+    cpu_addCycles(snesCpu.accessCycles);
+    snesRegs.setPC(snesRegs.pc24 + 1);
+    if (mode & ACCESS_READ)
+        busLatch = value;
+    return value;
+}
+
+inline u16 cpu_fetch16(Access mode) {
+    const u16 value = loadLE<u16>(snesCpu.codeBase + snesRegs.PC());
+    cpu_addCycles(snesCpu.accessCyclesTwice);
+    snesRegs.setPC(snesRegs.pc24 + 2);
+    if (mode & ACCESS_READ)
+        busLatch = highByte(value);
+    return value;
+}
+
+inline u32 cpu_fetch24(Access mode) {
+    const u8* bytes = snesCpu.codeBase + snesRegs.PC();
+    const u32 value = loadLE<u16>(bytes) | static_cast<u32>(bytes[2]) << 16;
+    cpu_addCycles(snesCpu.accessCycles + snesCpu.accessCyclesTwice);
+    snesRegs.setPC(snesRegs.pc24 + 3);
+    if (mode & ACCESS_READ)
+        busLatch = static_cast<u8>(value >> 16);
+    return value;
+}
+
+inline u8 cpu_fetch8Bus(Access mode) {
+    const u8 value = mem_read8(snesRegs.pc24);
+    snesRegs.setPC(snesRegs.pc24 + 1);
+    if (mode & ACCESS_READ)
+        busLatch = value;
+    return value;
+}
+
+inline u16 cpu_fetch16Bus(Access mode) {
+    const u16 value = mem_read16(snesRegs.pc24, bankWrap);
+    snesRegs.setPC(snesRegs.pc24 + 2);
+    if (mode & ACCESS_READ)
+        busLatch = highByte(value);
+    return value;
+}
 
 // Taken by the main loop, between instructions.
 void cpu_enterIrq();

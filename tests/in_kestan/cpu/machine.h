@@ -1,0 +1,59 @@
+// The processor on a memory without devices, for the tests: every bank maps to its own 64 KB of a flat 16 MB, or all
+// banks to one 64 KB. Events never fall due, and an instruction runs as the main loop dispatches it.
+#pragma once
+
+#include "in_kestan/cpu/cpu.h"
+
+#include <initializer_list>
+#include <ostream>
+#include <vector>
+
+namespace kazo::snes::testing {
+
+// The registers with the flags packed; `p` holds E in bit 8.
+struct Registers {
+    u16 a = 0, x = 0, y = 0, s = 0x1FF, d = 0;
+    u8 db = 0, pb = 0;
+    u16 pc = 0;
+    u16 p = 0x134;
+
+    bool operator==(const Registers&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Registers& registers);
+
+// Packs the flags.
+Registers captureRegisters();
+// Unpacks them, selects the tables and moves PC with its code pointer.
+void loadRegisters(const Registers& registers);
+
+enum class Dispatch {
+    Fast, // from the code pointer, taking the Slow table only where the main loop would
+    Slow, // without a code pointer
+};
+
+class FlatMachine {
+public:
+    enum Layout { OneBankPerBank, AllBanksAlike };
+
+    explicit FlatMachine(Layout layout = OneBankPerBank);
+    ~FlatMachine();
+
+    u8& operator[](u32 address) { return memory[address & mask]; }
+    void load(u32 address, std::initializer_list<u8> bytes);
+    std::vector<u8>& bytes() { return memory; }
+
+    // Where the blocks point; another layout may point one block elsewhere.
+    void mapBlock(u32 block, u8* base);
+
+    // One instruction: the opcode fetch, the block-end test and the handler. Returns its master cycles.
+    s32 step(Dispatch dispatch = Dispatch::Fast);
+    // One instruction from the code pointer through `table`, whatever the loop would choose.
+    s32 stepWith(const OpTable& table);
+
+private:
+    std::vector<u8> memory;
+    u32 mask;
+};
+
+} // namespace kazo::snes::testing
