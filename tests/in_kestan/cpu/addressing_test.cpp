@@ -6,511 +6,214 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace kazo::snes::testing {
 namespace {
 
-constexpr u32 codeAt = 0x7E8000;
+constexpr u16 M = flag::M, X = flag::X;
 
 enum class Via { Both, Fast, Slow };
 
-Registers native(bool m8, bool x8) {
-    Registers r;
-    r.p = static_cast<u16>((m8 ? flag::M : 0) | (x8 ? flag::X : 0));
-    r.db = 0x7E;
-    r.pb = 0x7E;
-    r.pc = 0x8000;
-    return r;
-}
-
-Registers emulation() {
-    Registers r = native(true, true);
-    r.p |= flag::E;
-    return r;
-}
-
-Registers with(Registers r, u16 Registers::*field, u16 value) {
-    r.*field = value;
-    return r;
-}
-
-struct Case {
+struct Given {
     const char* name;
-    std::vector<u8> code;
+    std::vector<u8> code; // at 0x7E8000
     Registers registers;
-    std::vector<std::pair<u32, u8>> memory; // pointers and the like
-    u32 low;                                // where the data's low byte is read or written
-    std::optional<u32> high;                // and its high byte
-    int busCycles;                          // opcode fetch included
+    Pokes memory; // pointers and the like
+};
+
+struct Expect {
+    u32 low;                 // where the data's low byte is read or written
+    std::optional<u32> high; // and its high byte
+    int busCycles;           // the opcode fetch included
     int internalCycles;
     Via via = Via::Both;
 };
 
-// Loads: the data bytes 0xA5 and 0x5A are placed where the mode must find them, and arrive in A or X.
+struct Case {
+    Given given;
+    Expect expect;
+};
+
+// Loads: the data bytes 0xA5 and 0x5A are placed where the mode must find them, and arrive in A, X or Y.
 const Case loads[] = {
-    {"d", {0xA5, 0x10}, native(true, true), {}, 0x000010, {}, 3, 0},
-    {"d with D unaligned", {0xA5, 0x10}, with(native(true, true), &Registers::d, 0x0101), {}, 0x000111, {}, 3, 1},
-    {"d wraps a word within bank 0",
-     {0xA5, 0xFF},
-     with(native(false, true), &Registers::d, 0xFF00),
-     {{0x010000, 0x99}},
-     0x00FFFF,
-     0x000000,
-     4,
-     0},
-    {"d,x native",
-     {0xB5, 0xF0},
-     [] {
-         Registers r = native(true, true);
-         r.d = 0x0100, r.x = 0x20;
-         return r;
-     }(),
-     {},
-     0x000210,
-     {},
-     3,
-     1},
-    {"d,x in emulation mode wraps in the direct page",
-     {0xB5, 0xF0},
-     [] {
-         Registers r = emulation();
-         r.d = 0x0100, r.x = 0x20;
-         return r;
-     }(),
-     {},
-     0x000110,
-     {},
-     3,
-     1},
-    {"d,x in emulation mode with D unaligned does not",
-     {0xB5, 0xF0},
-     [] {
-         Registers r = emulation();
-         r.d = 0x0101, r.x = 0x20;
-         return r;
-     }(),
-     {},
-     0x000211,
-     {},
-     3,
-     2},
-    {"LDX d,y", {0xB6, 0x10}, with(native(true, true), &Registers::y, 5), {}, 0x000015, {}, 3, 1},
-    {"(d)", {0xB2, 0x10}, native(true, true), {{0x10, 0x40}, {0x11, 0x80}}, 0x7E8040, {}, 5, 0},
-    {"(d) with D unaligned",
-     {0xB2, 0x10},
-     with(native(true, true), &Registers::d, 0x0001),
-     {{0x11, 0x40}, {0x12, 0x80}},
-     0x7E8040,
-     {},
-     5,
-     1},
-    {"(d) native reads its pointer linearly at the bank end",
-     {0xB2, 0xFF},
-     with(native(true, true), &Registers::d, 0xFF00),
-     {{0x00FFFF, 0x40}, {0x010000, 0x80}, {0x000000, 0x90}},
-     0x7E8040,
-     {},
-     5,
-     0,
-     Via::Fast},
-    {"(d) from the Slow table reads its pointer within the bank",
-     {0xB2, 0xFF},
-     with(native(true, true), &Registers::d, 0xFF00),
-     {{0x00FFFF, 0x40}, {0x010000, 0x80}, {0x000000, 0x90}},
-     0x7E9040,
-     {},
-     5,
-     0,
-     Via::Slow},
-    {"(d) in emulation mode wraps its pointer in the page",
-     {0xB2, 0xFF},
-     emulation(),
-     {{0x00FF, 0x40}, {0x0000, 0x90}, {0x0100, 0x80}},
-     0x7E9040,
-     {},
-     5,
-     0},
-    {"(d) in emulation mode with D unaligned wraps it in the bank",
-     {0xB2, 0xFE},
-     with(emulation(), &Registers::d, 0xFF01),
-     {{0x00FFFF, 0x40}, {0x000000, 0x90}, {0x010000, 0x80}},
-     0x7E9040,
-     {},
-     5,
-     1},
-    {"(d,x)",
-     {0xA1, 0x10},
-     with(native(true, true), &Registers::x, 5),
-     {{0x15, 0x40}, {0x16, 0x80}},
-     0x7E8040,
-     {},
-     5,
-     1},
-    {"(d,x) in emulation mode wraps its pointer in the page",
-     {0xA1, 0xFE},
-     with(emulation(), &Registers::x, 1),
-     {{0x00FF, 0x40}, {0x0000, 0x90}, {0x0100, 0x80}},
-     0x7E9040,
-     {},
-     5,
-     1},
-    {"(d,x) in emulation mode wraps its index in the page",
-     {0xA1, 0xF0},
-     with(emulation(), &Registers::x, 0x20),
-     {{0x10, 0x40}, {0x11, 0x80}},
-     0x7E8040,
-     {},
-     5,
-     1},
-    {"(d),y",
-     {0xB1, 0x20},
-     with(native(true, true), &Registers::y, 0x10),
-     {{0x20, 0x40}, {0x21, 0x80}},
-     0x7E8050,
-     {},
-     5,
-     0},
-    {"(d),y crossing a page",
-     {0xB1, 0x20},
-     with(native(true, true), &Registers::y, 0xD0),
-     {{0x20, 0x40}, {0x21, 0x80}},
-     0x7E8110,
-     {},
-     5,
-     1},
-    {"(d),y with a 16-bit index pays its cycle anyway",
-     {0xB1, 0x20},
-     with(native(true, false), &Registers::y, 0x10),
-     {{0x20, 0x40}, {0x21, 0x80}},
-     0x7E8050,
-     {},
-     5,
-     1},
-    {"(d),y carries into the bank",
-     {0xB1, 0x20},
-     with(native(false, false), &Registers::y, 0x20),
-     {{0x20, 0xF0}, {0x21, 0xFF}},
-     0x7F0010,
-     0x7F0011,
-     6,
-     1},
-    {"(d),y in emulation mode",
-     {0xB1, 0xFF},
-     with(emulation(), &Registers::y, 0xC0),
-     {{0x00FF, 0x40}, {0x0000, 0x80}},
-     0x7E8100,
-     {},
-     5,
-     1},
-    {"[d]", {0xA7, 0x10}, native(true, true), {{0x10, 0x40}, {0x11, 0x80}, {0x12, 0x7F}}, 0x7F8040, {}, 6, 0},
-    {"[d] at the end of bank 0 takes its bank byte from bank 1",
-     {0xA7, 0xFF},
-     with(native(true, true), &Registers::d, 0xFF00),
-     {{0x00FFFF, 0x40}, {0x010000, 0x80}, {0x010001, 0x7F}, {0x000000, 0x90}},
-     0x7F8040,
-     {},
-     6,
-     0},
-    {"[d],y carries into the bank",
-     {0xB7, 0x10},
-     with(native(false, false), &Registers::y, 0x20),
-     {{0x10, 0xF0}, {0x11, 0xFF}, {0x12, 0x7E}},
-     0x7F0010,
-     0x7F0011,
-     7,
-     0},
-    {"a", {0xAD, 0x40, 0x80}, native(true, true), {}, 0x7E8040, {}, 4, 0},
-    {"a runs a word on into the next bank", {0xAD, 0xFF, 0xFF}, native(false, true), {}, 0x7EFFFF, 0x7F0000, 5, 0},
-    {"LDX a wraps a word within the bank", {0xAE, 0xFF, 0xFF}, native(true, false), {}, 0x7EFFFF, 0x7E0000, 5, 0},
-    {"a,x", {0xBD, 0x40, 0x80}, with(native(true, true), &Registers::x, 0x10), {}, 0x7E8050, {}, 4, 0},
-    {"a,x crossing a page", {0xBD, 0x40, 0x80}, with(native(true, true), &Registers::x, 0xD0), {}, 0x7E8110, {}, 4, 1},
-    {"a,x with a 16-bit index pays its cycle anyway",
-     {0xBD, 0x40, 0x80},
-     with(native(true, false), &Registers::x, 1),
-     {},
-     0x7E8041,
-     {},
-     4,
-     1},
-    {"a,x carries into the bank",
-     {0xBD, 0xF0, 0xFF},
-     with(native(false, false), &Registers::x, 0x20),
-     {},
-     0x7F0010,
-     0x7F0011,
-     5,
-     1},
-    {"a,y crossing a page in emulation mode",
-     {0xB9, 0xFF, 0x80},
-     with(emulation(), &Registers::y, 0x01),
-     {},
-     0x7E8100,
-     {},
-     4,
-     1},
-    {"LDY a,x wraps a word within the bank",
-     {0xBC, 0xFE, 0xFF},
-     with(native(true, false), &Registers::x, 1),
-     {},
-     0x7EFFFF,
-     0x7E0000,
-     5,
-     1},
-    {"al", {0xAF, 0x40, 0x80, 0x7F}, native(true, true), {}, 0x7F8040, {}, 5, 0},
-    {"al,x carries into the bank",
-     {0xBF, 0xF0, 0xFF, 0x7E},
-     with(native(true, false), &Registers::x, 0x20),
-     {},
-     0x7F0010,
-     {},
-     5,
-     0},
-    {"d,s", {0xA3, 0x05}, with(native(true, true), &Registers::s, 0x01F0), {}, 0x0001F5, {}, 3, 1},
-    {"d,s in emulation mode leaves the page",
-     {0xA3, 0x05},
-     with(emulation(), &Registers::s, 0x01FE),
-     {},
-     0x000203,
-     {},
-     3,
-     1},
-    {"(d,s),y",
-     {0xB3, 0x05},
-     [] {
-         Registers r = native(true, true);
-         r.s = 0x01F0, r.y = 0x10;
-         return r;
-     }(),
-     {{0x1F5, 0x40}, {0x1F6, 0x80}},
-     0x7E8050,
-     {},
-     5,
-     2},
-    {"(d,s),y carries into the bank",
-     {0xB3, 0x05},
-     [] {
-         Registers r = native(true, false);
-         r.s = 0x01F0, r.y = 0x20;
-         return r;
-     }(),
-     {{0x1F5, 0xF0}, {0x1F6, 0xFF}},
-     0x7F0010,
-     {},
-     5,
-     2},
-    {"#", {0xA9, 0xA5, 0x5A}, native(false, true), {}, 0, {}, 3, 0},
+    {{"d", {0xA5, 0x10}, native(), {}}, {0x000010, {}, 3, 0}},
+    {{"d, D unaligned", {0xA5, 0x10}, native().D(0x0101), {}}, {0x000111, {}, 3, 1}},
+    {{"d, a word wraps in bank 0", {0xA5, 0xFF}, native(X).D(0xFF00), {{0x010000, 0x99}}}, {0x00FFFF, 0x000000, 4, 0}},
+    {{"d,x", {0xB5, 0xF0}, native().D(0x0100).X(0x20), {}}, {0x000210, {}, 3, 1}},
+    {{"d,x, emulation, wraps in the page", {0xB5, 0xF0}, emulation().D(0x0100).X(0x20), {}}, {0x000110, {}, 3, 1}},
+    {{"d,x, emulation, D unaligned", {0xB5, 0xF0}, emulation().D(0x0101).X(0x20), {}}, {0x000211, {}, 3, 2}},
+    {{"LDX d,y", {0xB6, 0x10}, native().Y(5), {}}, {0x000015, {}, 3, 1}},
+    {{"(d)", {0xB2, 0x10}, native(), pointer(0x10, 0x8040)}, {0x7E8040, {}, 5, 0}},
+    {{"(d), D unaligned", {0xB2, 0x10}, native().D(0x0001), pointer(0x11, 0x8040)}, {0x7E8040, {}, 5, 1}},
+    {{"(d), fast, linear pointer", {0xB2, 0xFF}, native().D(0xFF00), {{0xFFFF, 0x40}, {0x10000, 0x80}, {0, 0x90}}},
+     {0x7E8040, {}, 5, 0, Via::Fast}},
+    {{"(d), Slow, pointer in the bank", {0xB2, 0xFF}, native().D(0xFF00), {{0xFFFF, 0x40}, {0x10000, 0x80}, {0, 0x90}}},
+     {0x7E9040, {}, 5, 0, Via::Slow}},
+    {{"(d), emulation, pointer in the page", {0xB2, 0xFF}, emulation(), {{0xFF, 0x40}, {0, 0x90}, {0x100, 0x80}}},
+     {0x7E9040, {}, 5, 0}},
+    {{"(d), emulation, D unaligned", {0xB2, 0xFE}, emulation().D(0xFF01), {{0xFFFF, 0x40}, {0, 0x90}, {0x10000, 0x80}}},
+     {0x7E9040, {}, 5, 1}},
+    {{"(d,x)", {0xA1, 0x10}, native().X(5), pointer(0x15, 0x8040)}, {0x7E8040, {}, 5, 1}},
+    {{"(d,x), emulation, in the page", {0xA1, 0xFE}, emulation().X(1), {{0xFF, 0x40}, {0, 0x90}, {0x100, 0x80}}},
+     {0x7E9040, {}, 5, 1}},
+    {{"(d,x), emulation, index in the page", {0xA1, 0xF0}, emulation().X(0x20), pointer(0x10, 0x8040)},
+     {0x7E8040, {}, 5, 1}},
+    {{"(d),y", {0xB1, 0x20}, native().Y(0x10), pointer(0x20, 0x8040)}, {0x7E8050, {}, 5, 0}},
+    {{"(d),y crossing a page", {0xB1, 0x20}, native().Y(0xD0), pointer(0x20, 0x8040)}, {0x7E8110, {}, 5, 1}},
+    {{"(d),y, 16-bit index", {0xB1, 0x20}, native(M).Y(0x10), pointer(0x20, 0x8040)}, {0x7E8050, {}, 5, 1}},
+    {{"(d),y into the next bank", {0xB1, 0x20}, native(0).Y(0x20), pointer(0x20, 0xFFF0)}, {0x7F0010, 0x7F0011, 6, 1}},
+    {{"(d),y, emulation", {0xB1, 0xFF}, emulation().Y(0xC0), {{0xFF, 0x40}, {0, 0x80}}}, {0x7E8100, {}, 5, 1}},
+    {{"[d]", {0xA7, 0x10}, native(), pointer(0x10, 0x7F8040, 3)}, {0x7F8040, {}, 6, 0}},
+    {{"[d], bank byte from bank 1", {0xA7, 0xFF}, native().D(0xFF00), pointer(0xFFFF, 0x7F8040, 3)},
+     {0x7F8040, {}, 6, 0}},
+    {{"[d],y into the next bank", {0xB7, 0x10}, native(0).Y(0x20), pointer(0x10, 0x7EFFF0, 3)},
+     {0x7F0010, 0x7F0011, 7, 0}},
+    {{"a", {0xAD, 0x40, 0x80}, native(), {}}, {0x7E8040, {}, 4, 0}},
+    {{"a, a word runs on into the next bank", {0xAD, 0xFF, 0xFF}, native(X), {}}, {0x7EFFFF, 0x7F0000, 5, 0}},
+    {{"LDX a, a word wraps in the bank", {0xAE, 0xFF, 0xFF}, native(M), {}}, {0x7EFFFF, 0x7E0000, 5, 0}},
+    {{"a,x", {0xBD, 0x40, 0x80}, native().X(0x10), {}}, {0x7E8050, {}, 4, 0}},
+    {{"a,x crossing a page", {0xBD, 0x40, 0x80}, native().X(0xD0), {}}, {0x7E8110, {}, 4, 1}},
+    {{"a,x, 16-bit index", {0xBD, 0x40, 0x80}, native(M).X(1), {}}, {0x7E8041, {}, 4, 1}},
+    {{"a,x into the next bank", {0xBD, 0xF0, 0xFF}, native(0).X(0x20), {}}, {0x7F0010, 0x7F0011, 5, 1}},
+    {{"a,y crossing a page, emulation", {0xB9, 0xFF, 0x80}, emulation().Y(1), {}}, {0x7E8100, {}, 4, 1}},
+    {{"LDY a,x, a word wraps in the bank", {0xBC, 0xFE, 0xFF}, native(M).X(1), {}}, {0x7EFFFF, 0x7E0000, 5, 1}},
+    {{"al", {0xAF, 0x40, 0x80, 0x7F}, native(), {}}, {0x7F8040, {}, 5, 0}},
+    {{"al,x into the next bank", {0xBF, 0xF0, 0xFF, 0x7E}, native(M).X(0x20), {}}, {0x7F0010, {}, 5, 0}},
+    {{"d,s", {0xA3, 0x05}, native().S(0x01F0), {}}, {0x0001F5, {}, 3, 1}},
+    {{"d,s, emulation, out of page 1", {0xA3, 0x05}, emulation().S(0x01FE), {}}, {0x000203, {}, 3, 1}},
+    {{"(d,s),y", {0xB3, 0x05}, native().S(0x01F0).Y(0x10), pointer(0x1F5, 0x8040)}, {0x7E8050, {}, 5, 2}},
+    {{"(d,s),y into the next bank", {0xB3, 0x05}, native(M).S(0x01F0).Y(0x20), pointer(0x1F5, 0xFFF0)},
+     {0x7F0010, {}, 5, 2}},
+    {{"#", {0xA9, 0xA5, 0x5A}, native(X), {}}, {0, {}, 3, 0}},
 };
 
-// Stores write 0xA5 and 0x5A from A or X.
+// Stores write 0xA5 and 0x5A from A, X or Y, and nothing else.
 const Case stores[] = {
-    {"STA d", {0x85, 0x10}, native(true, true), {}, 0x000010, {}, 3, 0},
-    {"STA d wraps a word within bank 0",
-     {0x85, 0xFF},
-     with(native(false, true), &Registers::d, 0xFF00),
-     {},
-     0x00FFFF,
-     0x000000,
-     4,
-     0},
-    {"STA a,x pays the index cycle for a write",
-     {0x9D, 0x40, 0x80},
-     with(native(true, true), &Registers::x, 0x10),
-     {},
-     0x7E8050,
-     {},
-     4,
-     1},
-    {"STA (d),y pays the index cycle for a write",
-     {0x91, 0x20},
-     with(native(true, true), &Registers::y, 0x10),
-     {{0x20, 0x40}, {0x21, 0x80}},
-     0x7E8050,
-     {},
-     5,
-     1},
-    {"STA [d],y",
-     {0x97, 0x10},
-     with(native(true, true), &Registers::y, 0x10),
-     {{0x10, 0x40}, {0x11, 0x80}, {0x12, 0x7F}},
-     0x7F8050,
-     {},
-     6,
-     0},
-    {"STA (d,s),y",
-     {0x93, 0x05},
-     [] {
-         Registers r = native(true, true);
-         r.s = 0x01F0, r.y = 0x10;
-         return r;
-     }(),
-     {{0x1F5, 0x40}, {0x1F6, 0x80}},
-     0x7E8050,
-     {},
-     5,
-     2},
-    {"STA al,x", {0x9F, 0x40, 0x80, 0x7F}, with(native(false, true), &Registers::x, 1), {}, 0x7F8041, 0x7F8042, 6, 0},
-    {"STA a runs a word on into the next bank", {0x8D, 0xFF, 0xFF}, native(false, true), {}, 0x7EFFFF, 0x7F0000, 5, 0},
-    {"STX a wraps a word within the bank", {0x8E, 0xFF, 0xFF}, native(true, false), {}, 0x7EFFFF, 0x7E0000, 5, 0},
-    {"STX d,y in emulation mode wraps in the direct page",
-     {0x96, 0xF0},
-     with(emulation(), &Registers::y, 0x20),
-     {},
-     0x000010,
-     {},
-     3,
-     1},
-    {"STY d,x", {0x94, 0xF0}, with(native(true, false), &Registers::x, 0x20), {}, 0x000110, 0x000111, 4, 1},
-    {"STA d,x in emulation mode with D unaligned",
-     {0x95, 0xF0},
-     [] {
-         Registers r = emulation();
-         r.d = 0x0101, r.x = 0x20;
-         return r;
-     }(),
-     {},
-     0x000211,
-     {},
-     3,
-     2},
+    {{"STA d", {0x85, 0x10}, native(), {}}, {0x000010, {}, 3, 0}},
+    {{"STA d, a word wraps in bank 0", {0x85, 0xFF}, native(X).D(0xFF00), {}}, {0x00FFFF, 0x000000, 4, 0}},
+    {{"STA a,x pays for the write", {0x9D, 0x40, 0x80}, native().X(0x10), {}}, {0x7E8050, {}, 4, 1}},
+    {{"STA (d),y pays for the write", {0x91, 0x20}, native().Y(0x10), pointer(0x20, 0x8040)}, {0x7E8050, {}, 5, 1}},
+    {{"STA [d],y", {0x97, 0x10}, native().Y(0x10), pointer(0x10, 0x7F8040, 3)}, {0x7F8050, {}, 6, 0}},
+    {{"STA (d,s),y", {0x93, 0x05}, native().S(0x01F0).Y(0x10), pointer(0x1F5, 0x8040)}, {0x7E8050, {}, 5, 2}},
+    {{"STA al,x", {0x9F, 0x40, 0x80, 0x7F}, native(X).X(1), {}}, {0x7F8041, 0x7F8042, 6, 0}},
+    {{"STA a, a word runs on into the next bank", {0x8D, 0xFF, 0xFF}, native(X), {}}, {0x7EFFFF, 0x7F0000, 5, 0}},
+    {{"STX a, a word wraps in the bank", {0x8E, 0xFF, 0xFF}, native(M), {}}, {0x7EFFFF, 0x7E0000, 5, 0}},
+    {{"STX d,y, emulation, wraps in the page", {0x96, 0xF0}, emulation().Y(0x20), {}}, {0x000010, {}, 3, 1}},
+    {{"STY d,x", {0x94, 0xF0}, native(M).X(0x20), {}}, {0x000110, 0x000111, 4, 1}},
+    {{"STA d,x, emulation, D unaligned", {0x95, 0xF0}, emulation().D(0x0101).X(0x20), {}}, {0x000211, {}, 3, 2}},
 };
 
-bool usesX(u8 opcode) {
-    return opcode == 0xA2 || opcode == 0xA6 || opcode == 0xAE || opcode == 0xB6 || opcode == 0xBE || opcode == 0x86 ||
-           opcode == 0x8E || opcode == 0x96;
-}
-bool usesY(u8 opcode) {
-    return opcode == 0xA0 || opcode == 0xA4 || opcode == 0xAC || opcode == 0xB4 || opcode == 0xBC || opcode == 0x84 ||
-           opcode == 0x8C || opcode == 0x94;
+// LDX, STX, LDY and STY in the cases' modes; the rest work on A.
+u16& operandRegister(u8 opcode) {
+    constexpr u8 ofX[] = {0xA2, 0xA6, 0xAE, 0xB6, 0xBE, 0x86, 0x8E, 0x96};
+    constexpr u8 ofY[] = {0xA0, 0xA4, 0xAC, 0xB4, 0xBC, 0x84, 0x8C, 0x94};
+    if (std::ranges::find(ofX, opcode) != std::end(ofX))
+        return snesRegs.X;
+    if (std::ranges::find(ofY, opcode) != std::end(ofY))
+        return snesRegs.Y;
+    return snesRegs.A;
 }
 
-std::vector<Dispatch> dispatchesOf(const Case& c) {
-    if (c.via == Via::Fast)
+std::vector<Dispatch> dispatchesOf(const Expect& expect) {
+    if (expect.via == Via::Fast)
         return {Dispatch::Fast};
-    if (c.via == Via::Slow)
+    if (expect.via == Via::Slow)
         return {Dispatch::Slow};
     return {Dispatch::Fast, Dispatch::Slow};
 }
 
-void prepare(FlatMachine& machine, const Case& c) {
-    machine.load(codeAt, {});
-    for (std::size_t i = 0; i < c.code.size(); ++i)
-        machine[codeAt + static_cast<u32>(i)] = c.code[i];
-    for (const auto& [address, value] : c.memory)
-        machine[address] = value;
-    loadRegisters(c.registers);
-}
-
-u16& operandRegister(u8 opcode) {
-    return usesX(opcode) ? snesRegs.X : usesY(opcode) ? snesRegs.Y : snesRegs.A;
+// Runs the case's instruction through each table it applies to, with the check given, and its time.
+template <typename Check>
+void runCase(const Case& c, Check check) {
+    static FlatMachine machine;
+    for (const Dispatch dispatch : dispatchesOf(c.expect)) {
+        SCOPED_TRACE(std::string(c.given.name) + (dispatch == Dispatch::Slow ? ", Slow" : ""));
+        std::fill(machine.bytes().begin(), machine.bytes().end(), u8{0});
+        u32 address = 0x7E8000;
+        for (const u8 byte : c.given.code)
+            machine[address++] = byte;
+        for (const auto& [at, value] : c.given.memory)
+            machine[at] = value;
+        loadRegisters(c.given.registers);
+        check(machine, [&] { return machine.step(dispatch); });
+        EXPECT_EQ(snesRegs.PC(), 0x8000 + c.given.code.size());
+    }
 }
 
 TEST(Addressing, LoadsFindTheirOperand) {
     for (const Case& c : loads) {
-        for (const Dispatch dispatch : dispatchesOf(c)) {
-            SCOPED_TRACE(std::string(c.name) + (dispatch == Dispatch::Slow ? ", Slow" : ""));
-            FlatMachine machine;
-            prepare(machine, c);
-            if (c.code[0] != 0xA9) {
-                machine[c.low] = 0xA5;
-                if (c.high)
-                    machine[*c.high] = 0x5A;
+        runCase(c, [&](FlatMachine& machine, auto step) {
+            const bool immediate = c.given.code[0] == 0xA9;
+            const bool word = c.expect.high || immediate;
+            if (!immediate) {
+                machine[c.expect.low] = 0xA5;
+                if (c.expect.high)
+                    machine[*c.expect.high] = 0x5A;
             }
-            const u16 before = operandRegister(c.code[0]);
-            const s32 cycles = machine.step(dispatch);
-            const u16 loaded = operandRegister(c.code[0]);
-            EXPECT_EQ(loaded & 0xFF, 0xA5);
-            EXPECT_EQ(loaded >> 8, c.high || c.code[0] == 0xA9 ? 0x5A : before >> 8);
-            EXPECT_EQ(cycles, 8 * c.busCycles + 6 * c.internalCycles);
-            EXPECT_EQ(snesRegs.PC(), 0x8000 + c.code.size());
-            EXPECT_EQ(busLatch, c.high || c.code[0] == 0xA9 ? 0x5A : 0xA5);
-        }
+            const u16 before = operandRegister(c.given.code[0]);
+            EXPECT_EQ(step(), 8 * c.expect.busCycles + 6 * c.expect.internalCycles);
+            EXPECT_EQ(operandRegister(c.given.code[0]), word ? 0x5AA5 : (before & 0xFF00) | 0xA5);
+            EXPECT_EQ(busLatch, word ? 0x5A : 0xA5);
+        });
     }
 }
 
 TEST(Addressing, StoresWriteWhereTheyPoint) {
     for (const Case& c : stores) {
-        for (const Dispatch dispatch : dispatchesOf(c)) {
-            SCOPED_TRACE(std::string(c.name) + (dispatch == Dispatch::Slow ? ", Slow" : ""));
-            FlatMachine machine;
-            prepare(machine, c);
-            operandRegister(c.code[0]) = c.high ? 0x5AA5 : 0xA5;
-            const std::vector<u8> before = machine.bytes();
-            const s32 cycles = machine.step(dispatch);
-            EXPECT_EQ(machine[c.low], 0xA5);
-            if (c.high)
-                EXPECT_EQ(machine[*c.high], 0x5A);
-            EXPECT_EQ(cycles, 8 * c.busCycles + 6 * c.internalCycles);
-            EXPECT_EQ(busLatch, c.high ? 0x5A : 0xA5);
+        runCase(c, [&](FlatMachine& machine, auto step) {
+            operandRegister(c.given.code[0]) = c.expect.high ? 0x5AA5 : 0xA5;
+            // The banks that any of the cases reaches.
+            const auto banks = [&] {
+                std::vector<u8> bytes;
+                for (const u32 bank : {0x00, 0x01, 0x7E, 0x7F})
+                    bytes.insert(bytes.end(), &machine[bank << 16], &machine[bank << 16] + 0x10000);
+                return bytes;
+            };
+            const std::vector<u8> before = banks();
+            EXPECT_EQ(step(), 8 * c.expect.busCycles + 6 * c.expect.internalCycles);
+            EXPECT_EQ(machine[c.expect.low], 0xA5);
+            if (c.expect.high)
+                EXPECT_EQ(machine[*c.expect.high], 0x5A);
+            EXPECT_EQ(busLatch, c.expect.high ? 0x5A : 0xA5);
+            const std::vector<u8> after = banks();
             std::size_t changed = 0;
             for (std::size_t i = 0; i < before.size(); ++i)
-                changed += before[i] != machine.bytes()[i];
-            EXPECT_EQ(changed, c.high ? 2u : 1u);
-        }
+                changed += before[i] != after[i];
+            EXPECT_EQ(changed, c.expect.high ? 2u : 1u);
+        });
     }
 }
 
 // A read-modify-write pays the index cycle of a write and a modify cycle, writes a word high byte first and leaves
-// the low byte on the bus.
-TEST(Addressing, ReadModifyWriteCyclesAndOrder) {
+// its low byte on the bus.
+TEST(Addressing, ReadModifyWrite) {
     struct Modify {
-        const char* name;
-        std::vector<u8> code;
-        Registers registers;
-        u32 address;
+        Case c;
         u16 before, after;
-        int busCycles, internalCycles;
     };
     const Modify cases[] = {
-        {"ASL a,x without a page crossing",
-         {0x1E, 0x40, 0x80},
-         with(native(true, true), &Registers::x, 0x10),
-         0x7E8050,
-         0x41,
-         0x82,
-         5,
-         2},
-        {"INC d of a word", {0xE6, 0x10}, native(false, true), 0x000010, 0x12FF, 0x1300, 6, 1},
-        {"DEC a of a word at the bank end runs on",
-         {0xCE, 0xFF, 0xFF},
-         native(false, true),
-         0x7EFFFF,
+        {{{"ASL a,x, no page crossing", {0x1E, 0x40, 0x80}, native().X(0x10), {}}, {0x7E8050, {}, 5, 2}}, 0x41, 0x82},
+        {{{"INC d of a word", {0xE6, 0x10}, native(X), {}}, {0x000010, 0x000011, 6, 1}}, 0x12FF, 0x1300},
+        {{{"DEC a of a word at the bank end", {0xCE, 0xFF, 0xFF}, native(X), {}}, {0x7EFFFF, 0x7F0000, 7, 1}},
          0x0100,
-         0x00FF,
-         7,
-         1},
-        {"ROR d,x in emulation mode", {0x76, 0xF0}, with(emulation(), &Registers::x, 0x20), 0x000010, 0x03, 0x01, 4, 2},
-        {"TSB a", {0x0C, 0x40, 0x80}, with(native(true, true), &Registers::a, 0x0F), 0x7E8040, 0xF0, 0xFF, 5, 1},
-        {"TRB d of a word",
-         {0x14, 0x10},
-         with(native(false, true), &Registers::a, 0x0FF0),
-         0x000010,
-         0xFFFF,
-         0xF00F,
-         6,
-         1},
+         0x00FF},
+        {{{"ROR d,x, emulation", {0x76, 0xF0}, emulation().X(0x20), {}}, {0x000010, {}, 4, 2}}, 0x03, 0x01},
+        {{{"TSB a", {0x0C, 0x40, 0x80}, native().A(0x0F), {}}, {0x7E8040, {}, 5, 1}}, 0xF0, 0xFF},
+        {{{"TRB d of a word", {0x14, 0x10}, native(X).A(0x0FF0), {}}, {0x000010, 0x000011, 6, 1}}, 0xFFFF, 0xF00F},
     };
-    for (const Modify& c : cases) {
-        for (const Dispatch dispatch : {Dispatch::Fast, Dispatch::Slow}) {
-            SCOPED_TRACE(std::string(c.name) + (dispatch == Dispatch::Slow ? ", Slow" : ""));
-            FlatMachine machine;
-            machine.load(codeAt, {});
-            for (std::size_t i = 0; i < c.code.size(); ++i)
-                machine[codeAt + static_cast<u32>(i)] = c.code[i];
-            const bool word = !(c.registers.p & flag::M);
-            machine[c.address] = lowByte(c.before);
-            if (word)
-                machine[c.address + 1] = highByte(c.before);
-            loadRegisters(c.registers);
-            const s32 cycles = machine.step(dispatch);
-            EXPECT_EQ(machine[c.address], lowByte(c.after));
-            if (word)
-                EXPECT_EQ(machine[c.address + 1], highByte(c.after));
-            EXPECT_EQ(busLatch, lowByte(c.after));
-            EXPECT_EQ(cycles, 8 * c.busCycles + 6 * c.internalCycles);
-        }
+    for (const Modify& m : cases) {
+        runCase(m.c, [&](FlatMachine& machine, auto step) {
+            machine[m.c.expect.low] = lowByte(m.before);
+            if (m.c.expect.high)
+                machine[*m.c.expect.high] = highByte(m.before);
+            EXPECT_EQ(step(), 8 * m.c.expect.busCycles + 6 * m.c.expect.internalCycles);
+            EXPECT_EQ(machine[m.c.expect.low], lowByte(m.after));
+            if (m.c.expect.high)
+                EXPECT_EQ(machine[*m.c.expect.high], highByte(m.after));
+            EXPECT_EQ(busLatch, lowByte(m.after));
+        });
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace kazo::snes::testing {
@@ -21,6 +22,45 @@ struct Registers {
 };
 
 std::ostream& operator<<(std::ostream& out, const Registers& registers);
+
+// Registers for a case, by chaining changes onto a mode: native().X(0x20).
+struct Regs {
+    Registers r;
+
+    Regs& A(u16 value) { return r.a = value, *this; }
+    Regs& X(u16 value) { return r.x = value, *this; }
+    Regs& Y(u16 value) { return r.y = value, *this; }
+    Regs& S(u16 value) { return r.s = value, *this; }
+    Regs& D(u16 value) { return r.d = value, *this; }
+    Regs& DB(u8 value) { return r.db = value, *this; }
+    Regs& PB(u8 value) { return r.pb = value, *this; }
+    Regs& PC(u16 value) { return r.pc = value, *this; }
+    // Sets these flags; onlyP sets P whole.
+    Regs& P(u16 bits) { return r.p |= bits, *this; }
+    Regs& onlyP(u16 p) { return r.p = p, *this; }
+    operator Registers() const { return r; }
+};
+
+// Code and data banks 0x7E, PC 0x8000, S 0x01FF; by default M and X set.
+inline Regs native(u16 p = flag::M | flag::X) {
+    return {{.s = 0x01FF, .db = 0x7E, .pb = 0x7E, .pc = 0x8000, .p = p}};
+}
+
+// The same, in emulation mode.
+inline Regs emulation() {
+    return native(flag::E | flag::M | flag::X);
+}
+
+// Bytes at their addresses.
+using Pokes = std::vector<std::pair<u32, u8>>;
+
+// A little-endian pointer of 16 or 24 bits.
+inline Pokes pointer(u32 address, u32 value, int bytes = 2) {
+    Pokes pokes;
+    for (int i = 0; i < bytes; ++i)
+        pokes.push_back({address + static_cast<u32>(i), static_cast<u8>(value >> (8 * i))});
+    return pokes;
+}
 
 // Packs the flags.
 Registers captureRegisters();
