@@ -81,10 +81,8 @@ void wakeFromWai() {
 }
 
 // CLI, SEI and the NMI enable take effect one instruction late.
-void applyPendingFlags() {
+void applyPendingFlagChanges() {
     SnesTimings& t = snesTimings;
-    if (t.iFlagPending == 0)
-        return;
     if (t.iFlagPending & pendingNmi) {
         snesCpu.nmiRequested = 1;
         t.nmiLineCycle = snesCpu.cycles + 6;
@@ -94,6 +92,11 @@ void applyPendingFlags() {
     else if (t.iFlagPending & pendingSetI)
         snesRegs.P |= flag::I;
     t.iFlagPending = 0;
+}
+
+inline void applyPendingFlags() {
+    if (snesTimings.iFlagPending != 0)
+        applyPendingFlagChanges();
 }
 
 // The line-240 adjustment of a timer position that falls on the short line.

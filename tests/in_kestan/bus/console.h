@@ -28,9 +28,13 @@ struct Cartridge {
     // Code at the reset vector's place in the image.
     Bytes code;
 
-    u32 HeaderBase() const { return hiRom ? 0xFFB0 : 0x7FB0; }
+    // Where the part of the image that holds the header begins: 0x400000 for an extended image stored with its 4 MB
+    // part first.
+    u32 headerPart = 0;
+
+    u32 HeaderBase() const { return headerPart + (hiRom ? 0xFFB0 : 0x7FB0); }
     // The image offset that a bank 0 address reaches.
-    u32 ImageOffset(u16 address) const { return hiRom ? address : address - 0x8000; }
+    u32 ImageOffset(u16 address) const { return headerPart + (hiRom ? address : address - 0x8000); }
     Bytes Build() const;
 };
 

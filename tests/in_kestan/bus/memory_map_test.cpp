@@ -99,6 +99,22 @@ TEST(MemoryMap, AThreeMegabyteLoRomRepeatsItsLastMegabyte) {
     });
 }
 
+TEST(MemoryMap, AnExtendedHiRomStoredWithItsLargePartFirst) {
+    Load(Cartridge{.size = 0x600000, .hiRom = true, .mapMode = 0x25, .headerPart = 0x400000});
+    EXPECT_TRUE(snesMemory.isHiRom);
+    EXPECT_EQ(snesMemory.romLayout, ROM_EXTENDED_UPPER_FIRST);
+    EXPECT_STREQ(snesMemory.cartTitle, "BUS TEST");
+    ExpectPlaces({
+        {0xC00000, In::Rom, 0x000000},
+        {0xFF1234, In::Rom, 0x3F1234},
+        {0x008000, In::Rom, 0x408000},
+        {0x400000, In::Rom, 0x400000},
+        {0x3F8000, In::Rom, 0x5F8000},
+        {0x808000, In::Rom, 0x008000},
+    });
+    EXPECT_EQ(snesRegs.PC(), 0x8000);
+}
+
 TEST(MemoryMap, FoldingRepeatsTheLastPowerOfTwoPart) {
     const struct {
         u32 size, position, folded;

@@ -154,6 +154,33 @@ TEST(Timing, AnNmiRaisedByTheLastInstructionIsTakenBeforeTheFrameReturns) {
     }
 }
 
+TEST(Timing, TheTimerInterruptIsTakenOrOnlyEndsAWait) {
+    constexpr u8 CLI = 0x58;
+    const struct {
+        Bytes code;
+        u16 pc;
+    } cases[] = {
+        {{CLI, JMP, 0x01, 0x80}, 0x9000},
+        {{CLI, WAI, JMP, 0x02, 0x80}, 0x9000},
+        // With I set the wait ends and the program goes on after WAI.
+        {{WAI, JMP, 0x01, 0x80}, 0x8001},
+    };
+    for (const auto& c : cases) {
+        Cartridge cartridge{.irqVector = 0x9000, .code = c.code};
+        Bytes image = cartridge.Build();
+        const u8 handler[] = {JMP, 0x00, 0x90};
+        std::copy(std::begin(handler), std::end(handler), image.begin() + 0x1000);
+        Load(image);
+        mem_write8(10, 0x004209);
+        mem_write8(0, 0x00420A);
+        mem_write8(0x20, 0x004200);
+        snes_runFrame();
+        EXPECT_EQ(snesRegs.PC(), c.pc);
+        EXPECT_EQ(snesCpu.inWai, 0);
+        EXPECT_EQ(snesCpu.irqRequested, 1) << "the line stays up until 0x4211 is read";
+    }
+}
+
 TEST(Timing, AFrameThatMissesItsVBlankEndsAtLineZero) {
     LoadLooping();
     mem_write8(0x04, 0x002133);
