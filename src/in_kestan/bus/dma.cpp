@@ -5,7 +5,7 @@
 #include "in_kestan/cpu/cpu.h"
 #include "in_kestan/snes_settings.h"
 
-#include <bit>
+#include <algorithm>
 
 namespace kazo::snes {
 

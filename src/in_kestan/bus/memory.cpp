@@ -7,8 +7,10 @@
 #include "in_kestan/snes_settings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace kazo::snes {
 

@@ -26,7 +26,7 @@ struct Cartridge {
     u16 nmiVector = 0x8000;
     u16 irqVector = 0x8000;
     // Code at the reset vector's place in the image.
-    Bytes code;
+    Bytes code{};
 
     // Where the part of the image that holds the header begins: 0x400000 for an extended image stored with its 4 MB
     // part first.

@@ -16,9 +16,9 @@ constexpr u8 decrement = 0x10;
 constexpr u8 fixedA = 0x08;
 
 struct Channel {
-    u8 control;
-    u8 bAddress;
-    u32 a; // 24 bits
+    u8 control = 0;
+    u8 bAddress = 0;
+    u32 a = 0; // 24 bits
     u16 count = 0;
     u8 pointerBank = 0;
 };
@@ -243,6 +243,43 @@ TEST_F(DmaTest, HdmaRunsOnVisibleLinesOnly) {
         ASSERT_EQ(portWrites.size(), c.lines);
         EXPECT_EQ(portWrites.back().scanline, static_cast<s32>(c.lines) - 1);
     }
+}
+
+TEST_F(DmaTest, AnIndirectTableThatEndsBeforeAHigherChannelSkipsAByte) {
+    const struct {
+        u8 channels;
+        u16 tableEnd;
+    } cases[] = {{0x01, 0x1005}, {0x03, 0x1006}};
+    for (const auto& c : cases) {
+        Load(Cartridge{});
+        PutWram(0x1000, {0x01, 0x00, 0x20, 0x00});
+        PutWram(0x3000, {0x7F, 0x00, 0x20, 0x00});
+        Program(0, {.control = indirect, .bAddress = 0x40, .a = 0x7E1000, .pointerBank = 0x7E});
+        Program(1, {.control = indirect, .bAddress = 0x41, .a = 0x7E3000, .pointerBank = 0x7E});
+        EnableHdma(c.channels);
+        ASSERT_TRUE(PassUntil([] { return snesCpu.scanline == 5; }));
+        EXPECT_EQ(static_cast<u16>(cpuio_read(0x4309) << 8 | cpuio_read(0x4308)), c.tableEnd);
+    }
+}
+
+TEST_F(DmaTest, AnSdd1TransferDeliversZeros) {
+    Load(Cartridge{.size = 0x400000, .mapMode = 0x32, .cartType = 0x45});
+    mem_write8(0x01, 0x004801);
+    Program(0, {.control = fixedA, .bAddress = 0x40, .a = 0x008000, .count = 4});
+    mem_write8(0x01, 0x00420B);
+    ASSERT_EQ(portWrites.size(), 4u);
+    for (const PortWrite& write : portWrites)
+        EXPECT_EQ(write.value, 0);
+    EXPECT_EQ(AAddress(0), 0x8004) << "the address steps although the channel is fixed";
+    EXPECT_EQ(snesMemory.regShadow[0x4801], 0);
+
+    // Without the chip's request the same transfer reads the cartridge.
+    portWrites.clear();
+    Program(0, {.control = fixedA, .bAddress = 0x40, .a = 0x008000, .count = 4});
+    mem_write8(0x01, 0x00420B);
+    ASSERT_EQ(portWrites.size(), 4u);
+    EXPECT_EQ(portWrites[0].value, mem_read8(0x008000));
+    EXPECT_EQ(AAddress(0), 0x8000);
 }
 
 TEST_F(DmaTest, HdmaCutsAGeneralDmaOnItsChannelShort) {

@@ -1,6 +1,7 @@
 // Loading cartridges: which map the header scores choose, and which byte each address reaches.
 
 #include "console.h"
+#include "in_kestan/bus/dma.h"
 #include "in_kestan/bus/memory.h"
 #include "in_kestan/snes_settings.h"
 
@@ -152,9 +153,9 @@ TEST(MemoryMap, TheScoresChooseTheMapThatTheHeaderBelongsTo) {
 
 TEST(MemoryMap, ACopierHeaderIsRemoved) {
     const Bytes plain = Cartridge{.size = 0x100000}.Build();
-    Bytes withHeader(512, 0);
+    Bytes withHeader(512 + plain.size(), 0);
     withHeader[0] = 0x80; // a copier's size field
-    withHeader.insert(withHeader.end(), plain.begin(), plain.end());
+    std::copy(plain.begin(), plain.end(), withHeader.begin() + 512);
     Load(withHeader);
     EXPECT_EQ(snesMemory.romSize, 0x100000u);
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), snesMemory.rom));
@@ -250,6 +251,45 @@ TEST(MemoryMap, DoubtfulImagesLoadSafely) {
 
     mem_init();
     EXPECT_FALSE(mem_loadRom({}, {}));
+}
+
+TEST(MemoryMap, SomeTitlesHaveMapsOfTheirOwn) {
+    Load(Cartridge{.size = 0x400000, .sramSizeCode = 5, .title = "DERBY STALLION 96"});
+    ExpectPlaces({
+        {0x1F8000, In::Rom, 0x0F8000},
+        {0x208000, In::Rom, 0x100000},
+        {0x808000, In::Rom, 0x200000},
+        {0xA08000, In::Rom, 0x100000},
+        {0x708000, In::Sram, 0x0000},
+    });
+    Load(Cartridge{.size = 0x100000, .sramSizeCode = 5, .title = "THOROUGHBRED BREEDER3"});
+    ExpectPlaces({
+        {0x700000, In::Sram, 0x00000},
+        {0x718001, In::Sram, 0x10001},
+        {0x730000, In::Sram, 0x18000},
+        {0x737FFF, In::Sram, 0x1FFFF},
+        {0x738000, In::Nothing, 0},
+    });
+}
+
+TEST(MemoryMap, SomeTitlesGetFixes) {
+    const struct {
+        const char* title;
+        s32 tempo, dmaResume;
+        u32 sramMask;
+        bool oamFix;
+    } cases[] = {
+        {"BUS TEST", 0, 18, 0x1FFF, false},         {"CIRCUIT USA", 3, 18, 0x1FFF, false},
+        {"BATTLE GRANDPRIX", 0, 20, 0x1FFF, false}, {"HITOMI3", 0, 18, 0x7FF, false},
+        {"UNIRACERS", 0, 18, 0x1FFF, true},         {"CIRCUIT USA 2", 0, 18, 0x1FFF, false},
+    };
+    for (const auto& c : cases) {
+        Load(Cartridge{.sramSizeCode = 3, .title = c.title});
+        EXPECT_EQ(snesTimings.apuTempoTicks, c.tempo) << c.title;
+        EXPECT_EQ(snesTimings.dmaResumeCycles, c.dmaResume) << c.title;
+        EXPECT_EQ(snesMemory.sramAddrMask, c.sramMask) << c.title;
+        EXPECT_EQ(oamHdmaFix, c.oamFix) << c.title;
+    }
 }
 
 TEST(MemoryMap, TheSdd1BankRegistersMoveMegabytes) {

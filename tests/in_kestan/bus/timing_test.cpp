@@ -68,6 +68,9 @@ TEST(Timing, VBlankRaisesTheNmiAndTheStatusFlags) {
     EXPECT_EQ(cpuio_read(0x4212), 0x00);
     ASSERT_TRUE(PassUntil([] { return snesCpu.cycles >= 996; }));
     EXPECT_EQ(cpuio_read(0x4212), 0x40) << "H-blank";
+    ASSERT_TRUE(PassUntil([] { return snesCpu.scanline == 11; }));
+    snesCpu.cycles = 2;
+    EXPECT_EQ(cpuio_read(0x4212), 0x40) << "H-blank lasts into the next line";
 
     ASSERT_TRUE(PassUntil([] { return snesCpu.scanline == 225; }));
     EXPECT_TRUE(snesCpu.flags & FRAME_DONE);

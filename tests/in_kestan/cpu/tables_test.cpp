@@ -139,8 +139,9 @@ TEST(Tables, SpecialisedHandlersAgreeWithTheSlowOnes) {
                 EXPECT_EQ(fast.codeBase, slow.codeBase);
                 EXPECT_TRUE(fast.memory == slow.memory);
                 // The bus-fetched operands of JSL and JSR (a,x) leave other bytes on the bus.
-                if (opcode != 0x22 && opcode != 0xFC)
+                if (opcode != 0x22 && opcode != 0xFC) {
                     EXPECT_EQ(fast.busLatch, slow.busLatch);
+                }
                 if (::testing::Test::HasFailure())
                     return;
             }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace kazo::snes::testing {
@@ -48,12 +49,13 @@ Registers registersOf(const Json& state) {
 
 class Vectors : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { cases = new std::vector<Json>(fixtures::ReadVectors("65816.jsonl")); }
-    static void TearDownTestSuite() { delete cases; }
+    static void SetUpTestSuite() { cases = fixtures::ReadVectors("65816.jsonl"); }
+    static void TearDownTestSuite() { cases.reset(); }
 
     void SetUp() override {
-        if (cases->empty())
+        if (!cases)
             GTEST_SKIP() << "KAZO_VECTORS does not name the folder of the published cases";
+        ASSERT_FALSE(cases->empty());
     }
 
     // What differs from the case's final state, or nothing.
@@ -106,11 +108,9 @@ protected:
         return differences;
     }
 
-    static std::vector<Json>* cases;
+    static inline std::optional<std::vector<Json>> cases;
     FlatMachine machine;
 };
-
-std::vector<Json>* Vectors::cases = nullptr;
 
 // Whether the instruction's bytes stay in the bank, as the fast tables need; the main loop takes Slow otherwise.
 bool fitsInBank(const Json& test) {
