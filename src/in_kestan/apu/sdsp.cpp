@@ -9,7 +9,6 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
-#include <vector>
 
 namespace kazo::snes {
 
@@ -98,18 +97,6 @@ constexpr std::array<Rate, 32> rateTable = [] {
     for (u32 rate = 0; rate < 32; ++rate)
         rates[rate] = {periods[rate], rate == 0 ? 1 : rate >= 30 ? 0 : offsets[(rate - 1) % 3]};
     return rates;
-}();
-
-// For each value of the rate counter, bit r says whether rate r fires: the envelopes and the noise ask every sample.
-const std::vector<u32> rateFiring = [] {
-    std::vector<u32> firing(30720);
-    for (u32 counter = 0; counter < firing.size(); ++counter) {
-        for (u32 rate = 0; rate < 32; ++rate) {
-            if ((counter + rateTable[rate].offset) % rateTable[rate].period == 0)
-                firing[counter] |= 1u << rate;
-        }
-    }
-    return firing;
 }();
 
 namespace Reg {
@@ -279,7 +266,8 @@ void SDsp::writeRegister(u32 address, u8 value) {
 // --- Shared arithmetic ------------------------------------------------------------------------------------------
 
 bool SDsp::rateFires(u32 rate) const {
-    return rateFiring[static_cast<u32>(rateCounter)] >> rate & 1;
+    const Rate& entry = rateTable[rate];
+    return (static_cast<u32>(rateCounter) + entry.offset) % entry.period == 0;
 }
 
 u8* SDsp::echoMemory() {
@@ -665,32 +653,17 @@ void SDsp::runPhase() {
     (std::make_index_sequence<4>());
 }
 
-namespace {
-
-using PhaseFunction = void (SDsp::*)();
-
-constexpr std::array<PhaseFunction, 32> phaseFunctions = []<std::size_t... p>(std::index_sequence<p...>) {
-    return std::array<PhaseFunction, 32>{&SDsp::runPhase<p>...};
-}
-(std::make_index_sequence<32>());
-
-} // namespace
-
 void SDsp::advance(s32 clocks) {
-    for (; clocks > 0 && phase != 0; --clocks) {
-        (this->*phaseFunctions[phase])();
-        phase = (phase + 1) & 31;
-    }
-    // Whole samples in one stretch of code.
-    for (; clocks >= 32; clocks -= 32) {
-        [this]<int... p>(std::integer_sequence<int, p...>) {
-            (runPhase<p>(), ...);
+    while (clocks > 0) {
+        // From the current phase to the end of the sample, or as far as the clocks reach.
+        const s32 begin = phase;
+        const s32 end = std::min(32, begin + clocks);
+        [&]<int... p>(std::integer_sequence<int, p...>) {
+            ((p >= begin && p < end ? runPhase<p>() : void()), ...);
         }
         (std::make_integer_sequence<int, 32>());
-    }
-    for (; clocks > 0; --clocks) {
-        (this->*phaseFunctions[phase])();
-        phase = (phase + 1) & 31;
+        clocks -= end - begin;
+        phase = end & 31;
     }
 }
 
