@@ -1,0 +1,89 @@
+#include "in_kestan/apu/hermite_ring.h"
+
+#include "common/bits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kazo::snes {
+namespace {
+
+// The curve through h[1] at 0 and h[2] at 1, with the slopes of the neighbouring chords.
+s16 hermite(const s32 (&h)[4], float mu) {
+    const float mu2 = mu * mu;
+    const float mu3 = mu2 * mu;
+    const auto m0 = static_cast<float>((h[2] - h[0]) * 0.5);
+    const auto m1 = static_cast<float>((h[3] - h[1]) * 0.5);
+    const float a0 = 2 * mu3 - 3 * mu2 + 1;
+    const float a1 = mu3 - 2 * mu2 + mu;
+    const float a2 = mu3 - mu2;
+    const float a3 = 3 * mu2 - 2 * mu3;
+    const float value = a0 * static_cast<float>(h[1]) + a1 * m0 + a2 * m1 + a3 * static_cast<float>(h[2]);
+    return clamp16(static_cast<s32>(std::clamp(value, -65536.0f, 65536.0f)));
+}
+
+void shiftIn(s32 (&h)[4], s32 sample) {
+    h[0] = h[1];
+    h[1] = h[2];
+    h[2] = h[3];
+    h[3] = sample;
+}
+
+} // namespace
+
+HermiteRing::HermiteRing(s32 values) : capacity(values), samples(std::make_unique<s16[]>(values)) {}
+
+void HermiteRing::clear() {
+    fill = 0;
+    start = 0;
+    std::fill_n(samples.get(), capacity, s16{0});
+    frac = 0.0f;
+    std::fill(std::begin(histLeft), std::end(histLeft), 0);
+    std::fill(std::begin(histRight), std::end(histRight), 0);
+}
+
+bool HermiteRing::unity() const {
+    constexpr float epsilon = 1.1920929e-07f;
+    const float distance = std::fabs(step - 1.0f);
+    return distance <= epsilon * std::fabs(step) && distance <= epsilon;
+}
+
+s32 HermiteRing::available() const {
+    if (unity())
+        return fill;
+    return static_cast<s32>((static_cast<float>(fill >> 1) - frac) / step) * 2;
+}
+
+void HermiteRing::read(s16* dest, s32 count) {
+    if (unity()) {
+        if (fill < count)
+            return;
+        const s32 first = std::min(count, capacity - start);
+        std::memcpy(dest, &samples[start], first * sizeof(s16));
+        std::memcpy(dest + first, &samples[0], (count - first) * sizeof(s16));
+        fill -= count;
+        start = (start + count) % capacity;
+        return;
+    }
+    for (s32 o = 0; o + 1 < count && fill > 0;) {
+        // The pair at `start` joins the histories only once the position passes it.
+        const s16 left = samples[start];
+        const s16 right = samples[start + 1];
+        for (; frac <= 1.0f && o + 1 < count; o += 2, frac += step) {
+            dest[o] = hermite(histLeft, frac);
+            dest[o + 1] = hermite(histRight, frac);
+        }
+        if (frac > 1.0f) {
+            shiftIn(histLeft, left);
+            shiftIn(histRight, right);
+            frac -= 1.0f;
+            start += 2;
+            if (start == capacity)
+                start = 0;
+            fill -= 2;
+        }
+    }
+}
+
+} // namespace kazo::snes

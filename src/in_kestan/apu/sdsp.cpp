@@ -1,0 +1,670 @@
+#include "in_kestan/apu/sdsp.h"
+
+#include "common/bits.h"
+#include "common/bytes.h"
+#include "in_kestan/apu/hermite_ring.h"
+#include "in_kestan/snes_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace kazo::snes {
+
+SDsp sdsp;
+
+const u8 sdsp_resetRegisters[128] = {
+    0x45, 0x8B, 0x5A, 0x9A, 0xE4, 0x82, 0x1B, 0x78, 0x00, 0x00, 0xAA, 0x96, 0x89, 0x0E, 0xE0, 0x80, //
+    0x2A, 0x49, 0x3D, 0xBA, 0x14, 0xA0, 0xAC, 0xC5, 0x00, 0x00, 0x51, 0xBB, 0x9C, 0x4E, 0x7B, 0xFF, //
+    0xF4, 0xFD, 0x57, 0x32, 0x37, 0xD9, 0x42, 0x22, 0x00, 0x00, 0x5B, 0x3C, 0x9F, 0x1B, 0x87, 0x9A, //
+    0x6F, 0x27, 0xAF, 0x7B, 0xE5, 0x68, 0x0A, 0xD9, 0x00, 0x00, 0x9A, 0xC5, 0x9C, 0x4E, 0x7B, 0xFF, //
+    0xEA, 0x21, 0x78, 0x4F, 0xDD, 0xED, 0x24, 0x14, 0x00, 0x00, 0x77, 0xB1, 0xD1, 0x36, 0xC1, 0x67, //
+    0x52, 0x57, 0x46, 0x3D, 0x59, 0xF4, 0x87, 0xA4, 0x00, 0x00, 0x7E, 0x44, 0x00, 0x4E, 0x7B, 0xFF, //
+    0x75, 0xF5, 0x06, 0x97, 0x10, 0xC3, 0x24, 0xBB, 0x00, 0x00, 0x7B, 0x7A, 0xE0, 0x60, 0x12, 0x0F, //
+    0xF7, 0x74, 0x1C, 0xE5, 0x39, 0x3D, 0x73, 0xC1, 0x00, 0x00, 0x7A, 0xB3, 0xFF, 0x4E, 0x7B, 0xFF, //
+};
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+s16 roundToS16(double value) {
+    return static_cast<s16>(std::lround(value));
+}
+
+// A windowed sinc whose weights for each offset p are normalised so that the four taps that meet sum to 2048.
+std::array<s16, 512> makeGaussTable() {
+    std::array<double, 512> curve{};
+    for (int n = 0; n < 512; ++n) {
+        const double k = n + 0.5;
+        curve[511 - n] = std::sin(pi * k / 800) *
+                         (0.42 + 0.5 * std::cos(2 * pi * k / 1023) + 0.08 * std::cos(4 * pi * k / 1023)) / k;
+    }
+    std::array<s16, 512> table{};
+    for (int index = 0; index < 512; ++index) {
+        const int p = index % 256;
+        const double sum = curve[p] + curve[255 - p] + curve[256 + p] + curve[511 - p];
+        table[index] = roundToS16(2048 * curve[index] / sum);
+    }
+    return table;
+}
+
+// The Catmull-Rom weights of the outer and inner points, for t = o / 256.
+std::array<s16, 514> makeCubicTable() {
+    std::array<s16, 514> table{};
+    for (int o = 0; o <= 256; ++o) {
+        const double t = o / 256.0;
+        table[o] = roundToS16(2048 * (-t * t * t + 2 * t * t - t) / 2);
+        table[257 + o] = roundToS16(2048 * (3 * t * t * t - 5 * t * t + 2) / 2);
+    }
+    // The inner weights of a point and of its neighbour then sum to exactly 2048 at the start.
+    table[260] = 2048;
+    return table;
+}
+
+double sinc(double u) {
+    return u == 0 ? 1.0 : std::sin(pi * u) / (pi * u);
+}
+
+// Eight taps a row, centred between taps 3 and 4: a sinc with its cut at 0.95 of Nyquist, under a raised cosine.
+std::array<s16, 2048> makeSincTable() {
+    std::array<s16, 2048> table{};
+    for (int row = 0; row < 256; ++row) {
+        double weights[8];
+        double sum = 0;
+        for (int k = 0; k < 8; ++k) {
+            const double x = k - 3 - row / 256.0;
+            weights[k] = sinc(0.95 * x) * (0.5 + 0.5 * std::cos(pi * x / 3.5));
+            sum += weights[k];
+        }
+        for (int k = 0; k < 8; ++k)
+            table[row * 8 + k] = roundToS16(16384 * weights[k] / sum);
+    }
+    return table;
+}
+
+struct Rate {
+    u32 period;
+    u32 offset;
+};
+
+constexpr std::array<Rate, 32> rateTable = [] {
+    constexpr u32 periods[32] = {30721, 2048, 1536, 1280, 1024, 768, 640, 512, 384, 320, 256, 192, 160, 128, 96, 80,
+                                 64,    48,   40,   32,   24,   20,  16,  12,  10,  8,   6,   5,   4,   3,   2,  1};
+    constexpr u32 offsets[3] = {0, 1040, 536};
+    std::array<Rate, 32> rates{};
+    for (u32 rate = 0; rate < 32; ++rate)
+        rates[rate] = {periods[rate], rate == 0 ? 1 : rate >= 30 ? 0 : offsets[(rate - 1) % 3]};
+    return rates;
+}();
+
+namespace Reg {
+constexpr u32 VOLL = 0x0 /* VOLR follows */, PITCHL = 0x2, PITCHH = 0x3, SRCN = 0x4, ADSR1 = 0x5, ADSR2 = 0x6,
+              GAIN = 0x7, ENVX = 0x8, OUTX = 0x9;
+constexpr u32 MVOLL = 0x0C, MVOLR = 0x1C, EVOLL = 0x2C, EVOLR = 0x3C, KON = 0x4C, KOFF = 0x5C, FLG = 0x6C, ENDX = 0x7C,
+              EFB = 0x0D, PMON = 0x2D, NON = 0x3D, EON = 0x4D, DIR = 0x5D, ESA = 0x6D, EDL = 0x7D;
+constexpr u32 firCoefficient(int k) {
+    return 0x0F + 0x10 * k;
+}
+} // namespace Reg
+
+namespace Flg {
+constexpr u32 softReset = 0x80, mute = 0x40, echoWritesOff = 0x20;
+}
+
+s32 signedByte(u8 value) {
+    return static_cast<s8>(value);
+}
+
+s32 s16Of(s32 value) {
+    return static_cast<s16>(value);
+}
+
+// --- The phase schedule -----------------------------------------------------------------------------------------
+
+enum class Step : u8 {
+    None,
+    V1,
+    V2,
+    V3,
+    V3a,
+    V3b,
+    V3c,
+    V4,
+    V5,
+    V6,
+    V7,
+    V8,
+    V9,
+    E22,
+    E23,
+    E24,
+    E25,
+    E26,
+    E27,
+    E28,
+    E29,
+    E30,
+    M27,
+    M28,
+    M29,
+    M30
+};
+
+struct Action {
+    Step step = Step::None;
+    u8 voice = 0;
+};
+
+using Phase = std::array<Action, 4>;
+using enum Step;
+
+constexpr std::array<Phase, 32> schedule = {{
+    {{{V5, 0}, {V2, 1}}},
+    {{{V6, 0}, {V3, 1}}},
+    {{{V7, 0}, {V1, 3}, {V4, 1}}},
+    {{{V8, 0}, {V5, 1}, {V2, 2}}},
+    {{{V9, 0}, {V6, 1}, {V3, 2}}},
+    {{{V7, 1}, {V1, 4}, {V4, 2}}},
+    {{{V8, 1}, {V5, 2}, {V2, 3}}},
+    {{{V9, 1}, {V6, 2}, {V3, 3}}},
+    {{{V7, 2}, {V1, 5}, {V4, 3}}},
+    {{{V8, 2}, {V5, 3}, {V2, 4}}},
+    {{{V9, 2}, {V6, 3}, {V3, 4}}},
+    {{{V7, 3}, {V1, 6}, {V4, 4}}},
+    {{{V8, 3}, {V5, 4}, {V2, 5}}},
+    {{{V9, 3}, {V6, 4}, {V3, 5}}},
+    {{{V7, 4}, {V1, 7}, {V4, 5}}},
+    {{{V8, 4}, {V5, 5}, {V2, 6}}},
+    {{{V9, 4}, {V6, 5}, {V3, 6}}},
+    {{{V1, 0}, {V7, 5}, {V4, 6}}},
+    {{{V8, 5}, {V5, 6}, {V2, 7}}},
+    {{{V9, 5}, {V6, 6}, {V3, 7}}},
+    {{{V1, 1}, {V7, 6}, {V4, 7}}},
+    {{{V8, 6}, {V5, 7}, {V2, 0}}},
+    {{{V3a, 0}, {V9, 6}, {V6, 7}, {E22}}},
+    {{{V7, 7}, {E23}}},
+    {{{V8, 7}, {E24}}},
+    {{{V3b, 0}, {V9, 7}, {E25}}},
+    {{{E26}}},
+    {{{M27}, {E27}}},
+    {{{M28}, {E28}}},
+    {{{M29}, {E29}}},
+    {{{M30}, {V3c, 0}, {E30}}},
+    {{{V4, 0}, {V1, 2}}},
+}};
+
+} // namespace
+
+const std::array<s16, 512> sdsp_gaussTable = makeGaussTable();
+const std::array<s16, 514> sdsp_cubicTable = makeCubicTable();
+const std::array<s16, 2048> sdsp_sincTable = makeSincTable();
+
+// --- Set-up -----------------------------------------------------------------------------------------------------
+
+void SDsp::bindRam(u8* apuRam) {
+    ram = apuRam;
+    loadRegisters(sdsp_resetRegisters);
+    setVoiceSwitch(0xFFFF);
+}
+
+void SDsp::reset() {
+    loadRegisters(sdsp_resetRegisters);
+}
+
+void SDsp::power(u8* apuRam) {
+    bindRam(apuRam);
+    reset();
+    pendingClocks = 0;
+}
+
+void SDsp::loadRegisters(const u8 (&registers)[128]) {
+    std::copy_n(registers, 128, dspRegisters);
+    std::fill_n(&echoHistory[0][0], 32, 0);
+    keyOnActive = 0;
+    echoSpan = 0;
+    pendingEndx = pendingEnvx = pendingOutx = 0;
+    latchPmon = latchNon = latchEon = latchKoff = 0;
+    latchBlockAddress = latchAdsr = latchBlockHeader = latchDataByte = latchSource = latchEchoWrite = 0;
+    workDirEntry = workPitch = workSample = workLooped = workEchoAddress = 0;
+    std::fill_n(sumMain, 2, 0);
+    std::fill_n(sumEchoOut, 2, 0);
+    std::fill_n(sumEchoIn, 2, 0);
+    for (int v = 0; v < 8; ++v) {
+        voices[v] = {};
+        voices[v].blockCursor = 1;
+        voices[v].voiceBit = 1 << v;
+        voices[v].registers = &dspRegisters[v * 0x10];
+        voices[v].voiceNumber = v;
+    }
+    keyOnWritten = dspRegisters[Reg::KON];
+    latchDir = dspRegisters[Reg::DIR];
+    latchEchoStart = dspRegisters[Reg::ESA];
+    noiseLfsr = 0x4000;
+    echoHistoryIndex = 0;
+    oddSample = true;
+    echoCursor = 0;
+    phase = 0;
+    std::fill_n(echoBuffer, sizeof echoBuffer, u8{0});
+    rateCounter = 0;
+}
+
+void SDsp::writeRegister(u32 address, u8 value) {
+    dspRegisters[address] = value;
+    switch (address & 0x0F) {
+    case Reg::ENVX: pendingEnvx = value; break;
+    case Reg::OUTX: pendingOutx = value; break;
+    default: break;
+    }
+    if (address == Reg::KON)
+        keyOnWritten = value;
+    if (address == Reg::ENDX)
+        pendingEndx = dspRegisters[Reg::ENDX] = 0;
+}
+
+// --- Shared arithmetic ------------------------------------------------------------------------------------------
+
+bool SDsp::rateFires(u32 rate) const {
+    const Rate& entry = rateTable[rate];
+    return (static_cast<u32>(rateCounter) + entry.offset) % entry.period == 0;
+}
+
+u8* SDsp::echoMemory() {
+    return snesSettings.separateEchoBuffer ? echoBuffer : ram;
+}
+
+s32 SDsp::interpolate(const SDspVoice& voice) const {
+    const s32* in = &voice.decodedHistory[(voice.sampleCursor >> 12) + voice.historyIndex];
+    const s32 o = (voice.sampleCursor >> 4) & 0xFF;
+    switch (snesSettings.interpolation) {
+    case 0: return in[0] & ~1;
+    case 1: {
+        const s32 f = voice.sampleCursor & 0xFFF;
+        return clamp16((in[0] * (4096 - f) + in[1] * f) >> 12);
+    }
+    case 3: {
+        const auto& c = sdsp_cubicTable;
+        return clamp16((c[o] * in[0] + c[257 + o] * in[1] + c[513 - o] * in[2] + c[256 - o] * in[3]) >> 11);
+    }
+    case 4: {
+        const s16* taps = &sdsp_sincTable[8 * o];
+        s32 sum = 0;
+        for (int k = 0; k < 8; ++k)
+            sum += taps[k] * in[k];
+        return clamp16(sum >> 14);
+    }
+    default: {
+        const auto& g = sdsp_gaussTable;
+        const s32 partial =
+            s16Of(((g[255 - o] * in[0]) >> 11) + ((g[511 - o] * in[1]) >> 11) + ((g[256 + o] * in[2]) >> 11));
+        return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
+    }
+    }
+}
+
+void SDsp::decodeBrr(SDspVoice& voice) {
+    const u32 nibbles =
+        static_cast<u32>(latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
+    const s32 shift = latchBlockHeader >> 4;
+    const s32 filter = latchBlockHeader & 0x0C;
+    for (int j = 0; j < 4; ++j) {
+        const s32 position = voice.historyIndex + j;
+        s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
+        sample = shift >= 13 ? (sample < 0 ? -2048 : 0) : (sample << shift) >> 1;
+        const s32 p1 = voice.decodedHistory[position + 11];
+        const s32 p2 = voice.decodedHistory[position + 10] >> 1;
+        switch (filter) {
+        case 8: sample += p1 - p2 + (p2 >> 4) + ((-3 * p1) >> 6); break;
+        case 12: sample += p1 - p2 + ((-13 * p1) >> 7) + ((3 * p2) >> 4); break;
+        case 4: sample += (p1 >> 1) + ((-p1) >> 5); break;
+        default: break;
+        }
+        // Doubling the clamped value wraps what lies beyond 15 bits.
+        sample = static_cast<s16>(clamp16(sample) * 2);
+        voice.decodedHistory[position] = voice.decodedHistory[position + 12] = sample;
+    }
+    voice.historyIndex = voice.historyIndex == 8 ? 0 : voice.historyIndex + 4;
+}
+
+void SDsp::runEnvelope(SDspVoice& voice) {
+    if (voice.envelopePhase == EnvelopePhase::Release) {
+        voice.voiceEnvelope = std::max(voice.voiceEnvelope - 8, 0);
+        return;
+    }
+    const auto exponentialDecay = [&] { return voice.voiceEnvelope - 1 - ((voice.voiceEnvelope - 1) >> 8); };
+    s32 level = 0;
+    s32 rate = 0;
+    s32 e = 0;
+    if (latchAdsr & 0x80) {
+        const u8 adsr2 = voice.registers[Reg::ADSR2];
+        level = adsr2;
+        switch (voice.envelopePhase) {
+        case EnvelopePhase::Attack:
+            rate = (latchAdsr & 0x0F) * 2 + 1;
+            e = voice.voiceEnvelope + (rate == 31 ? 1024 : 32);
+            break;
+        case EnvelopePhase::Decay:
+            rate = ((latchAdsr >> 3) & 0x0E) + 16;
+            e = exponentialDecay();
+            break;
+        default:
+            rate = adsr2 & 0x1F;
+            e = exponentialDecay();
+            break;
+        }
+    } else {
+        const u8 gain = voice.registers[Reg::GAIN];
+        level = gain;
+        if (gain < 0x80) {
+            e = gain * 16;
+            rate = 31;
+        } else {
+            rate = gain & 0x1F;
+            switch (gain >> 5) {
+            case 4: e = voice.voiceEnvelope - 32; break;
+            case 5: e = exponentialDecay(); break;
+            case 6: e = voice.voiceEnvelope + 32; break;
+            default: e = voice.voiceEnvelope + (static_cast<u32>(voice.envelopeRaw) >= 0x600 ? 8 : 32); break;
+            }
+        }
+    }
+    if (voice.envelopePhase == EnvelopePhase::Decay && (e >> 8) == (level >> 5))
+        voice.envelopePhase = EnvelopePhase::Sustain;
+    voice.envelopeRaw = e;
+    if (static_cast<u32>(e) > 0x7FF) {
+        e = e < 0 ? 0 : 0x7FF;
+        if (voice.envelopePhase == EnvelopePhase::Attack)
+            voice.envelopePhase = EnvelopePhase::Decay;
+    }
+    if (rateFires(static_cast<u32>(rate)))
+        voice.voiceEnvelope = e;
+}
+
+[[gnu::always_inline]] inline void SDsp::voiceOutput(SDspVoice& voice, int channel) {
+    const bool heard = voiceSwitch.load(std::memory_order_relaxed) >> (voice.voiceNumber + 8 * channel) & 1;
+    const s32 amp = heard ? (workSample * signedByte(voice.registers[Reg::VOLL + channel])) >> 7 : 0;
+    sumMain[channel] = clamp16(sumMain[channel] + amp);
+    if (latchEon & voice.voiceBit)
+        sumEchoOut[channel] = clamp16(sumEchoOut[channel] + amp);
+}
+
+// --- Voice steps ------------------------------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline void SDsp::v1(SDspVoice& voice) {
+    workDirEntry = latchDir * 0x100 + latchSource * 4;
+    latchSource = voice.registers[Reg::SRCN];
+}
+
+[[gnu::always_inline]] inline void SDsp::v2(SDspVoice& voice) {
+    // The start address during key-on, the loop address otherwise.
+    const u32 entry = (workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
+    latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
+    latchAdsr = voice.registers[Reg::ADSR1];
+    workPitch = voice.registers[Reg::PITCHL];
+}
+
+[[gnu::always_inline]] inline void SDsp::v3a(SDspVoice& voice) {
+    workPitch += (voice.registers[Reg::PITCHH] & 0x3F) << 8;
+}
+
+[[gnu::always_inline]] inline void SDsp::v3b(SDspVoice& voice) {
+    latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
+    latchBlockHeader = ram[voice.blockAddress];
+}
+
+[[gnu::always_inline]] inline void SDsp::v3c(SDspVoice& voice) {
+    // `workSample` still holds the previous voice's output.
+    if (latchPmon & voice.voiceBit)
+        workPitch += ((workSample >> 5) * workPitch) >> 10;
+
+    if (voice.keyOnCountdown != 0) {
+        if (voice.keyOnCountdown == 5) {
+            voice.blockAddress = latchBlockAddress;
+            voice.blockCursor = 1;
+            voice.historyIndex = 0;
+            latchBlockHeader = 0;
+        }
+        voice.voiceEnvelope = voice.envelopeRaw = 0;
+        --voice.keyOnCountdown;
+        // Samples are decoded only in the last three samples of the key-on.
+        voice.sampleCursor = (voice.keyOnCountdown & 3) ? 0x4000 : 0;
+        workPitch = 0;
+    }
+
+    s32 out = interpolate(voice);
+    if (latchNon & voice.voiceBit)
+        out = s16Of(noiseLfsr * 2);
+    workSample = ((out * voice.voiceEnvelope) >> 11) & ~1;
+    voice.latchEnvx = static_cast<u8>(voice.voiceEnvelope >> 4);
+
+    if ((reg(Reg::FLG) & Flg::softReset) || (latchBlockHeader & 3) == 1) {
+        voice.envelopePhase = EnvelopePhase::Release;
+        voice.voiceEnvelope = 0;
+    }
+    if (oddSample) {
+        if (latchKoff & voice.voiceBit)
+            voice.envelopePhase = EnvelopePhase::Release;
+        if (keyOnActive & voice.voiceBit) {
+            voice.keyOnCountdown = 5;
+            voice.envelopePhase = EnvelopePhase::Attack;
+        }
+    }
+    if (voice.keyOnCountdown == 0)
+        runEnvelope(voice);
+}
+
+[[gnu::always_inline]] inline void SDsp::v4(SDspVoice& voice) {
+    workLooped = 0;
+    if (voice.sampleCursor >= 0x4000) {
+        decodeBrr(voice);
+        voice.blockCursor += 2;
+        if (voice.blockCursor >= 9) {
+            voice.blockAddress = (voice.blockAddress + 9) & 0xFFFF;
+            if (latchBlockHeader & 1) {
+                voice.blockAddress = latchBlockAddress;
+                workLooped = voice.voiceBit;
+            }
+            voice.blockCursor = 1;
+        }
+    }
+    voice.sampleCursor = std::min((voice.sampleCursor & 0x3FFF) + workPitch, 0x7FFF);
+    voiceOutput(voice, 0);
+}
+
+[[gnu::always_inline]] inline void SDsp::v5(SDspVoice& voice) {
+    voiceOutput(voice, 1);
+    s32 endx = reg(Reg::ENDX) | workLooped;
+    if (voice.keyOnCountdown == 5)
+        endx &= ~voice.voiceBit;
+    pendingEndx = static_cast<u8>(endx);
+}
+
+[[gnu::always_inline]] inline void SDsp::v6(SDspVoice&) {
+    pendingOutx = static_cast<u8>(workSample >> 8);
+}
+
+[[gnu::always_inline]] inline void SDsp::v7(SDspVoice& voice) {
+    dspRegisters[Reg::ENDX] = pendingEndx;
+    pendingEnvx = voice.latchEnvx;
+}
+
+[[gnu::always_inline]] inline void SDsp::v8(SDspVoice& voice) {
+    voice.registers[Reg::OUTX] = pendingOutx;
+}
+
+[[gnu::always_inline]] inline void SDsp::v9(SDspVoice& voice) {
+    voice.registers[Reg::ENVX] = pendingEnvx;
+}
+
+// --- Echo and shared steps --------------------------------------------------------------------------------------
+
+template <int k>
+s32 SDsp::echoTap(int channel) const {
+    return (echoHistory[echoHistoryIndex + k + 1][channel] * signedByte(reg(Reg::firCoefficient(k)))) >> 6;
+}
+
+[[gnu::always_inline]] inline void SDsp::e22() {
+    echoHistoryIndex = (echoHistoryIndex + 1) & 7;
+    workEchoAddress = (latchEchoStart * 0x100 + echoCursor) & 0xFFFF;
+    const u8* memory = echoMemory();
+    const s32 left = static_cast<s16>(memory[workEchoAddress] | memory[(workEchoAddress + 1) & 0xFFFF] << 8) >> 1;
+    echoHistory[echoHistoryIndex][0] = echoHistory[echoHistoryIndex + 8][0] = left;
+    sumEchoIn[0] = echoTap<0>(0);
+    sumEchoIn[1] = echoTap<0>(1);
+}
+
+[[gnu::always_inline]] inline void SDsp::e23() {
+    for (int ch = 0; ch < 2; ++ch)
+        sumEchoIn[ch] += echoTap<1>(ch) + echoTap<2>(ch);
+    const u8* memory = echoMemory();
+    const u32 address = (workEchoAddress + 2) & 0xFFFF;
+    const s32 right = static_cast<s16>(memory[address] | memory[(address + 1) & 0xFFFF] << 8) >> 1;
+    echoHistory[echoHistoryIndex][1] = echoHistory[echoHistoryIndex + 8][1] = right;
+}
+
+[[gnu::always_inline]] inline void SDsp::e24() {
+    for (int ch = 0; ch < 2; ++ch)
+        sumEchoIn[ch] += echoTap<3>(ch) + echoTap<4>(ch) + echoTap<5>(ch);
+}
+
+[[gnu::always_inline]] inline void SDsp::e25() {
+    for (int ch = 0; ch < 2; ++ch)
+        sumEchoIn[ch] = clamp16(s16Of(sumEchoIn[ch] + echoTap<6>(ch)) + s16Of(echoTap<7>(ch))) & ~1;
+}
+
+[[gnu::always_inline]] inline void SDsp::e26() {
+    sumMain[0] = clamp16(s16Of((sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
+                         s16Of((sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
+    for (int ch = 0; ch < 2; ++ch)
+        sumEchoOut[ch] = clamp16(sumEchoOut[ch] + s16Of((sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
+}
+
+[[gnu::always_inline]] inline void SDsp::e27() {
+    s32 left = sumMain[0];
+    s32 right = clamp16(s16Of((sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
+                        s16Of((sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
+    sumMain[0] = sumMain[1] = 0;
+    if (reg(Reg::FLG) & Flg::mute)
+        left = right = 0;
+    if (output)
+        output->push(static_cast<s16>(left), static_cast<s16>(right));
+}
+
+[[gnu::always_inline]] inline void SDsp::e28() {
+    latchEchoWrite = reg(Reg::FLG);
+}
+
+[[gnu::always_inline]] inline void SDsp::e29() {
+    latchEchoStart = reg(Reg::ESA);
+    if (echoCursor == 0)
+        echoSpan = (reg(Reg::EDL) & 0x0F) * 0x800;
+    echoCursor += 4;
+    if (echoCursor >= echoSpan)
+        echoCursor = 0;
+    if (!(latchEchoWrite & Flg::echoWritesOff)) {
+        u8* memory = echoMemory();
+        memory[workEchoAddress] = static_cast<u8>(sumEchoOut[0]);
+        memory[(workEchoAddress + 1) & 0xFFFF] = static_cast<u8>(sumEchoOut[0] >> 8);
+    }
+    sumEchoOut[0] = 0;
+    latchEchoWrite = reg(Reg::FLG);
+}
+
+[[gnu::always_inline]] inline void SDsp::e30() {
+    if (!(latchEchoWrite & Flg::echoWritesOff)) {
+        u8* memory = echoMemory();
+        const u32 address = (workEchoAddress + 2) & 0xFFFF;
+        memory[address] = static_cast<u8>(sumEchoOut[1]);
+        memory[(address + 1) & 0xFFFF] = static_cast<u8>(sumEchoOut[1] >> 8);
+    }
+    sumEchoOut[1] = 0;
+}
+
+[[gnu::always_inline]] inline void SDsp::m27() {
+    latchPmon = reg(Reg::PMON) & 0xFE; // Voice 0 is never modulated.
+}
+
+[[gnu::always_inline]] inline void SDsp::m28() {
+    latchNon = reg(Reg::NON);
+    latchEon = reg(Reg::EON);
+    latchDir = reg(Reg::DIR);
+}
+
+[[gnu::always_inline]] inline void SDsp::m29() {
+    oddSample = !oddSample;
+    if (oddSample)
+        keyOnWritten &= static_cast<u8>(~keyOnActive); // A key-on bit is cleared once taken.
+}
+
+[[gnu::always_inline]] inline void SDsp::m30() {
+    if (oddSample) {
+        keyOnActive = keyOnWritten;
+        latchKoff = reg(Reg::KOFF);
+    }
+    if (--rateCounter < 0)
+        rateCounter = 30719;
+    if (rateFires(reg(Reg::FLG) & 0x1F))
+        noiseLfsr = (noiseLfsr >> 1) | (((noiseLfsr ^ (noiseLfsr >> 1)) & 1) << 14);
+}
+
+// --- The schedule ---------------------------------------------------------------------------------------------
+
+template <int phaseIndex>
+void SDsp::runPhase() {
+    [this]<std::size_t... k>(std::index_sequence<k...>) {
+        (
+            [this] {
+                constexpr Action action = schedule[phaseIndex][k];
+                SDspVoice& voice = voices[action.voice];
+                // clang-format off
+                switch (action.step) {
+                case None: break;
+                case V1: v1(voice); break;
+                case V2: v2(voice); break;
+                case V3: v3a(voice), v3b(voice), v3c(voice); break;
+                case V3a: v3a(voice); break;
+                case V3b: v3b(voice); break;
+                case V3c: v3c(voice); break;
+                case V4: v4(voice); break;
+                case V5: v5(voice); break;
+                case V6: v6(voice); break;
+                case V7: v7(voice); break;
+                case V8: v8(voice); break;
+                case V9: v9(voice); break;
+                case E22: e22(); break;
+                case E23: e23(); break;
+                case E24: e24(); break;
+                case E25: e25(); break;
+                case E26: e26(); break;
+                case E27: e27(); break;
+                case E28: e28(); break;
+                case E29: e29(); break;
+                case E30: e30(); break;
+                case M27: m27(); break;
+                case M28: m28(); break;
+                case M29: m29(); break;
+                case M30: m30(); break;
+                }
+                // clang-format on
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<4>());
+}
+
+void SDsp::advance(s32 clocks) {
+    while (clocks > 0) {
+        // From the current phase to the end of the sample, or as far as the clocks reach.
+        const s32 begin = phase;
+        const s32 end = std::min(32, begin + clocks);
+        [&]<int... p>(std::integer_sequence<int, p...>) {
+            ((p >= begin && p < end ? runPhase<p>() : void()), ...);
+        }
+        (std::make_integer_sequence<int, 32>());
+        clocks -= end - begin;
+        phase = end & 31;
+    }
+}
+
+} // namespace kazo::snes

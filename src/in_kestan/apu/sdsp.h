@@ -1,0 +1,130 @@
+// The S-DSP: eight voices of BRR-compressed samples from the APU RAM, with pitch modulation, noise and ADSR or GAIN
+// envelopes, and an echo unit with an 8-tap FIR filter whose delay line lives in RAM. It runs clock by clock: each
+// SPC700 clock is one of the 32 phases of a sample, and each phase does a fixed part of the work of particular voices,
+// of the echo unit and of the shared counters, so a register the SPC700 writes takes effect when the hardware's would.
+//
+// Beyond the hardware: a choice of interpolations, an echo buffer apart from the RAM, and a switch that takes voices
+// out of the output (the player's mutes).
+#pragma once
+
+#include "common/types.h"
+
+#include <array>
+#include <atomic>
+
+namespace kazo::snes {
+
+class HermiteRing;
+
+enum class EnvelopePhase : u8 { Release, Attack, Decay, Sustain };
+
+struct SDspVoice {
+    s32 decodedHistory[24]; // The last 12 samples, twice over, so 8 in a row never wrap.
+    s32 historyIndex;       // 0, 4 or 8: where the next four go.
+    s32 sampleCursor;       // 0x1000 a sample.
+    s32 blockAddress;
+    s32 blockCursor; // 1, 3, 5 or 7: the next pair of data bytes.
+    u8* registers;   // The voice's 16 registers.
+    s32 voiceBit;
+    s32 keyOnCountdown;
+    EnvelopePhase envelopePhase;
+    s32 voiceEnvelope; // 0 to 0x7FF.
+    s32 envelopeRaw;   // Before the clamp and the rate.
+    u8 latchEnvx;
+    s32 voiceNumber;
+};
+
+class SDsp {
+public:
+    void bindRam(u8* apuRam);
+    void reset();
+    void loadRegisters(const u8 (&registers)[128]);
+    void power(u8* apuRam);
+    void advance(s32 clocks);
+    // The clocks the SPC700 has spent since the S-DSP last ran.
+    void catchUp() {
+        if (pendingClocks > 0)
+            advance(pendingClocks);
+        pendingClocks = 0;
+    }
+
+    void attachOutput(HermiteRing* ring) { output = ring; }
+    void setVoiceSwitch(u32 mask) { voiceSwitch.store(mask & 0xFFFF, std::memory_order_relaxed); }
+
+    u8 readRegister(u32 address) const { return dspRegisters[address & 0x7F]; }
+    void writeRegister(u32 address, u8 value);
+
+    s32 pendingClocks = 0;
+    std::atomic<u32> voiceSwitch = 0xFFFF;
+    HermiteRing* output = nullptr;
+    u8 dspRegisters[128] = {};
+    s32 echoHistory[16][2] = {}; // Entries 8-15 repeat 0-7.
+    s32 echoHistoryIndex = 0;
+    bool oddSample = true;
+    u8 keyOnActive = 0;
+    s32 noiseLfsr = 0x4000;
+    s32 rateCounter = 0;
+    s32 echoCursor = 0, echoSpan = 0;
+    s32 phase = 0;
+    u8 keyOnWritten = 0;
+    u8 pendingEndx = 0, pendingEnvx = 0, pendingOutx = 0;
+    u8 latchPmon = 0, latchNon = 0, latchEon = 0, latchDir = 0, latchKoff = 0;
+    s32 latchBlockAddress = 0, latchAdsr = 0, latchBlockHeader = 0, latchDataByte = 0, latchSource = 0,
+        latchEchoStart = 0, latchEchoWrite = 0;
+    s32 workDirEntry = 0, workPitch = 0, workSample = 0, workLooped = 0, workEchoAddress = 0;
+    s32 sumMain[2] = {}, sumEchoOut[2] = {}, sumEchoIn[2] = {};
+    SDspVoice voices[8] = {};
+    u8* ram = nullptr;
+    u8 echoBuffer[65536] = {};
+
+    // The steps of the phase schedule; public so that the schedule's table can name them.
+    template <int phaseIndex>
+    void runPhase();
+
+private:
+    u8 reg(u32 address) const { return dspRegisters[address]; }
+    bool rateFires(u32 rate) const;
+    u8* echoMemory();
+    s32 interpolate(const SDspVoice& voice) const;
+    void decodeBrr(SDspVoice& voice);
+    void runEnvelope(SDspVoice& voice);
+    void voiceOutput(SDspVoice& voice, int channel);
+
+    void v1(SDspVoice& voice);
+    void v2(SDspVoice& voice);
+    void v3a(SDspVoice& voice);
+    void v3b(SDspVoice& voice);
+    void v3c(SDspVoice& voice);
+    void v4(SDspVoice& voice);
+    void v5(SDspVoice& voice);
+    void v6(SDspVoice& voice);
+    void v7(SDspVoice& voice);
+    void v8(SDspVoice& voice);
+    void v9(SDspVoice& voice);
+    void e22();
+    void e23();
+    void e24();
+    void e25();
+    void e26();
+    void e27();
+    void e28();
+    void e29();
+    void e30();
+    void m27();
+    void m28();
+    void m29();
+    void m30();
+
+    template <int k>
+    s32 echoTap(int channel) const;
+};
+
+extern SDsp sdsp;
+
+// The tables, computed from their formulas when the library loads.
+extern const std::array<s16, 512> sdsp_gaussTable;
+extern const std::array<s16, 514> sdsp_cubicTable;
+extern const std::array<s16, 2048> sdsp_sincTable;
+extern const u8 sdsp_resetRegisters[128];
+
+} // namespace kazo::snes

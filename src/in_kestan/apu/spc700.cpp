@@ -1,0 +1,281 @@
+#include "in_kestan/apu/spc700.h"
+
+#include "in_kestan/apu/apu.h"
+#include "in_kestan/apu/sdsp.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kazo::snes {
+
+const std::array<u8, 64> spc700_bootRom = {
+    0xCD, 0xEF, 0xBD, 0xE8, 0x00, 0xC6, 0x1D, 0xD0, 0xFC, 0x8F, 0xAA, 0xF4, 0x8F, 0xBB, 0xF5, 0x78,
+    0xCC, 0xF4, 0xD0, 0xFB, 0x2F, 0x19, 0xEB, 0xF4, 0xD0, 0xFC, 0x7E, 0xF4, 0xD0, 0x0B, 0xE4, 0xF5,
+    0xCB, 0xF4, 0xD7, 0x00, 0xFC, 0xD0, 0xF3, 0xAB, 0x01, 0x10, 0xEF, 0x7E, 0xF4, 0x10, 0xEB, 0xBA,
+    0xF6, 0xDA, 0x00, 0xBA, 0xF4, 0xC4, 0xF4, 0xDD, 0x5D, 0xD0, 0xDB, 0x1F, 0x00, 0x00, 0xC0, 0xFF,
+};
+
+Spc700 spc700;
+
+namespace {
+
+// The register and memory moves, by stage. Each letter is one step of the instruction after its opcode fetch; a
+// bar ends a stage. Letters that spend no clock: m (the address is X in the direct page), j (add Y to the pointer),
+// n (X + 1). Every other letter is one clock:
+//   d direct-page operand   l h absolute operand, low and high   I immediate operand   i idle
+//   x y idle, and index the direct-page address by X or Y        X Y idle, and index the absolute address
+//   p q pointer low and high (then the pointer is the address)   D dummy read of the target
+//   r read into the register, N and Z from it                    R read into the temporary
+//   w write the register (or the temporary)                      W write Y to the next byte of the page
+//   a read A   b read Y from the next byte of the page, N and Z from YA   C compare Y with the byte
+//   c C from the addressed bit   k read the addressed byte with its bit replaced by C, into the temporary
+enum class MoveRegister : u8 { A, X, Y, Temporary };
+
+struct StagedMove {
+    const char* plan = nullptr;
+    MoveRegister reg = MoveRegister::A;
+    u32 stages = 0;
+    std::array<u32, 8> stageStart{}; // where each stage's letters begin in the plan, and where the plan ends
+};
+
+constexpr std::array<StagedMove, 256> stagedMoves = [] {
+    using enum MoveRegister;
+    std::array<StagedMove, 256> moves{};
+    moves[0x7E] = {"d|C", Y};
+    moves[0x8F] = {"Id|D|w", Temporary};
+    moves[0xAA] = {"lh|c", A};
+    moves[0xAF] = {"mii|wn", A};
+    moves[0xBA] = {"d|ai|b", A};
+    moves[0xBF] = {"mi|rni", A};
+    moves[0xC4] = {"d|D|w", A};
+    moves[0xC5] = {"l|h|D|w", A};
+    moves[0xC6] = {"mi|D|w", A};
+    moves[0xC7] = {"dx|p|q|D|w", A};
+    moves[0xC9] = {"l|h|D|w", X};
+    moves[0xCA] = {"lh|ki|w", Temporary};
+    moves[0xCB] = {"d|D|w", Y};
+    moves[0xCC] = {"l|h|D|w", Y};
+    moves[0xD4] = {"dx|D|w", A};
+    moves[0xD5] = {"lhX|D|w", A};
+    moves[0xD6] = {"lhY|D|w", A};
+    moves[0xD7] = {"d|p|qij|D|w", A};
+    moves[0xD8] = {"d|D|w", X};
+    moves[0xD9] = {"dy|D|w", X};
+    moves[0xDA] = {"d|D|w|W", A};
+    moves[0xDB] = {"dx|D|w", Y};
+    moves[0xE4] = {"d|r", A};
+    moves[0xE5] = {"l|h|r", A};
+    moves[0xE6] = {"mi|r", A};
+    moves[0xE7] = {"dx|p|q|r", A};
+    moves[0xE9] = {"lh|r", X};
+    moves[0xEB] = {"d|r", Y};
+    moves[0xEC] = {"lh|r", Y};
+    moves[0xF4] = {"dx|r", A};
+    moves[0xF5] = {"lhX|r", A};
+    moves[0xF6] = {"lhY|r", A};
+    moves[0xF7] = {"di|p|qj|r", A};
+    moves[0xF8] = {"d|r", X};
+    moves[0xF9] = {"dy|r", X};
+    moves[0xFA] = {"d|R|d|w", Temporary};
+    moves[0xFB] = {"dx|r", Y};
+    for (StagedMove& move : moves) {
+        if (!move.plan)
+            continue;
+        u32 i = 0;
+        for (move.stages = 1; move.plan[i]; ++i) {
+            if (move.plan[i] == '|')
+                move.stageStart[move.stages++] = i + 1;
+        }
+        move.stageStart[move.stages] = i + 1;
+    }
+    return moves;
+}();
+
+template <char letter, MoveRegister reg>
+void moveStep(Spc700& cpu) {
+    u8* const registers[] = {&cpu.a, &cpu.x, &cpu.y, nullptr};
+    u8* const target = registers[static_cast<int>(reg)];
+    const auto setNz = [&](u32 result, u32 signBit) {
+        cpu.n = result & signBit;
+        cpu.z = result == 0;
+    };
+    const auto nextInPage = [&] { return cpu.directAddress(cpu.tmpAddress + 1u); };
+    const auto memoryBit = [&] {
+        cpu.bitIndex = static_cast<u8>(cpu.tmpAddress >> 13);
+        cpu.tmpAddress &= 0x1FFF;
+        return cpu.read(cpu.tmpAddress);
+    };
+    u16& address = cpu.tmpAddress;
+    switch (letter) {
+    case 'd': address = cpu.directAddress(cpu.fetch()); break;
+    case 'l': address = cpu.fetch(); break;
+    case 'h': address = static_cast<u16>(address | cpu.fetch() << 8); break;
+    case 'I': cpu.tmpWrite = cpu.fetch(); break;
+    case 'i': cpu.clock(); break;
+    case 'x': cpu.clock(), address = cpu.directAddress(address + cpu.x); break;
+    case 'y': cpu.clock(), address = cpu.directAddress(address + cpu.y); break;
+    case 'X': cpu.clock(), address = static_cast<u16>(address + cpu.x); break;
+    case 'Y': cpu.clock(), address = static_cast<u16>(address + cpu.y); break;
+    case 'm': address = cpu.directAddress(cpu.x); break;
+    case 'j': address = static_cast<u16>(address + cpu.y); break;
+    case 'n': ++cpu.x; break;
+    case 'p': cpu.tmpWord = cpu.read(address); break;
+    case 'q': address = static_cast<u16>(cpu.tmpWord | cpu.read(nextInPage()) << 8); break;
+    case 'r': *target = cpu.read(address), setNz(*target, 0x80); break;
+    case 'R': cpu.tmpWrite = cpu.tmpRead = cpu.read(address); break;
+    case 'D': cpu.read(address); break;
+    case 'w': cpu.write(address, target ? *target : static_cast<u8>(cpu.tmpWrite)); break;
+    case 'W': cpu.write(nextInPage(), cpu.y); break;
+    case 'a': cpu.a = cpu.read(address); break;
+    case 'b': cpu.y = cpu.read(nextInPage()), setNz(static_cast<u32>(cpu.y << 8 | cpu.a), 0x8000); break;
+    case 'C': {
+        const u8 operand = cpu.read(address);
+        setNz(static_cast<u8>(cpu.y - operand), 0x80);
+        cpu.c = cpu.y >= operand;
+        break;
+    }
+    case 'c': cpu.c = memoryBit() >> cpu.bitIndex & 1; break;
+    case 'k': cpu.tmpWrite = static_cast<u8>((memoryBit() & ~(1u << cpu.bitIndex)) | u32{cpu.c} << cpu.bitIndex); break;
+    default: break;
+    }
+}
+
+// The letters of one stage, unrolled.
+template <u32 opcode, u32 stage>
+void moveStage(Spc700& cpu) {
+    constexpr StagedMove move = stagedMoves[opcode];
+    constexpr u32 begin = move.stageStart[stage];
+    constexpr u32 end = move.stageStart[stage + 1] - 1;
+    [&]<u32... i>(std::integer_sequence<u32, i...>) {
+        (moveStep<move.plan[begin + i], move.reg>(cpu), ...);
+    }
+    (std::make_integer_sequence<u32, end - begin>());
+}
+
+// Reads and raises `resumeStep`; the last stage sets it back to 0.
+template <u32 opcode>
+void moveStages(Spc700& cpu) {
+    constexpr u32 stages = stagedMoves[opcode].stages;
+    const u32 stage = cpu.resumeStep++;
+    [&]<u32... s>(std::integer_sequence<u32, s...>) {
+        ((stage == s ? moveStage<opcode, s>(cpu) : void()), ...);
+    }
+    (std::make_integer_sequence<u32, stages>());
+    if (stage + 1 == stages)
+        cpu.resumeStep = 0;
+}
+
+using MoveStages = void (*)(Spc700&);
+
+constexpr std::array<MoveStages, 256> moveStagesTable = []<std::size_t... op>(std::index_sequence<op...>) {
+    const auto entry = []<u32 opcode>() -> MoveStages {
+        if constexpr (stagedMoves[opcode].plan != nullptr)
+            return moveStages<opcode>;
+        else
+            return nullptr;
+    };
+    return std::array<MoveStages, 256>{entry.template operator()<op>()...};
+}
+(std::make_index_sequence<256>());
+
+} // namespace
+
+void Spc700::reset() {
+    cycleBalance = 0;
+    std::fill_n(ram.get(), 0x10000, u8{0});
+    opcode = 0;
+    resumeStep = 0;
+    tmpRead = tmpAddress = tmpWrite = tmpWord = 0;
+    bitIndex = 0;
+    pc = 0xFFC0;
+    sp = 0xEF;
+    a = x = y = 0;
+    setStatusByte(0x02);
+    bootRomEnabled = true;
+    dspSelect = aux4 = aux5 = 0;
+    timer0 = timer1 = timer2 = {};
+}
+
+u8 Spc700::statusByte() const {
+    return static_cast<u8>(n << 7 | v << 6 | p << 5 | b << 4 | h << 3 | i << 2 | z << 1 | c);
+}
+
+void Spc700::setStatusByte(u8 value) {
+    n = value & 0x80;
+    v = value & 0x40;
+    p = value & 0x20;
+    b = value & 0x10;
+    h = value & 0x08;
+    i = value & 0x04;
+    z = value & 0x02;
+    c = value & 0x01;
+}
+
+u8 Spc700::readIo(u16 address) {
+    const auto takeCount = [](Spc700Timer& timer) { return std::exchange(timer.outputCount, u8{0}); };
+    switch (address) {
+    case 0xF2: return static_cast<u8>(dspSelect);
+    case 0xF3: sdsp.catchUp(); return sdsp.readRegister(dspSelect);
+    case 0xF4:
+    case 0xF5:
+    case 0xF6:
+    case 0xF7: return apu_inPorts[address & 3];
+    case 0xF8: return static_cast<u8>(aux4);
+    case 0xF9: return static_cast<u8>(aux5);
+    case 0xFD: return takeCount(timer0);
+    case 0xFE: return takeCount(timer1);
+    case 0xFF: return takeCount(timer2);
+    default: return 0;
+    }
+}
+
+void Spc700::writeIo(u16 address, u8 value) {
+    switch (address) {
+    case 0xF1: {
+        bootRomEnabled = value & 0x80;
+        if (value & 0x20)
+            apu_inPorts[2] = apu_inPorts[3] = 0;
+        if (value & 0x10)
+            apu_inPorts[0] = apu_inPorts[1] = 0;
+        Spc700Timer* const timers[] = {&timer0, &timer1, &timer2};
+        for (int index = 2; index >= 0; --index) {
+            Spc700Timer& timer = *timers[index];
+            const bool enable = value >> index & 1;
+            if (!timer.enabled && enable)
+                timer.divideCount = timer.outputCount = 0;
+            timer.enabled = enable;
+        }
+        break;
+    }
+    case 0xF2: dspSelect = value; break;
+    case 0xF3:
+        if (dspSelect < 0x80) {
+            sdsp.catchUp();
+            sdsp.writeRegister(dspSelect, value);
+        }
+        break;
+    case 0xF8: aux4 = value; break;
+    case 0xF9: aux5 = value; break;
+    case 0xFA: timer0.target = value; break;
+    case 0xFB: timer1.target = value; break;
+    case 0xFC: timer2.target = value; break;
+    default: break;
+    }
+}
+
+void Spc700::step() {
+    if (resumeStep == 0) {
+        opcode = fetch();
+        if (!stagedMoves[opcode].plan) {
+            spc700_instructions[opcode](*this);
+            return;
+        }
+    }
+    stagedMoveStage();
+}
+
+void Spc700::stagedMoveStage() {
+    moveStagesTable[opcode](*this);
+}
+
+} // namespace kazo::snes

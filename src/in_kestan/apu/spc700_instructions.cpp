@@ -1,0 +1,640 @@
+// The SPC700's instructions other than the staged moves, as families over their operations and operand forms. Each
+// performs the bus cycles of its documented sequence, dummy reads included, with internal cycles as idle clocks.
+
+#include "in_kestan/apu/spc700.h"
+
+namespace kazo::snes {
+namespace {
+
+using Cpu = Spc700;
+
+void setNz(Cpu& cpu, u8 value) {
+    cpu.n = value & 0x80;
+    cpu.z = value == 0;
+}
+
+void setNz16(Cpu& cpu, u16 value) {
+    cpu.n = value & 0x8000;
+    cpu.z = value == 0;
+}
+
+u16 ya(const Cpu& cpu) {
+    return static_cast<u16>(cpu.y << 8 | cpu.a);
+}
+
+void setYa(Cpu& cpu, u16 value) {
+    cpu.a = static_cast<u8>(value);
+    cpu.y = static_cast<u8>(value >> 8);
+}
+
+u16 nextInPage(u16 address) {
+    return static_cast<u16>((address & 0xFF00) | ((address + 1) & 0xFF));
+}
+
+// --- Arithmetic and logic ---------------------------------------------------------------------------------------
+
+enum class Alu { Or, And, Eor, Cmp, Adc, Sbc };
+
+u8 add(Cpu& cpu, u8 left, u8 right) {
+    const u32 sum = left + right + cpu.c;
+    cpu.h = ((left & 15) + (right & 15) + cpu.c) > 15;
+    cpu.v = ~(left ^ right) & (left ^ sum) & 0x80;
+    cpu.c = sum > 0xFF;
+    setNz(cpu, static_cast<u8>(sum));
+    return static_cast<u8>(sum);
+}
+
+template <Alu op>
+u8 alu(Cpu& cpu, u8 left, u8 right) {
+    u8 result = left;
+    switch (op) {
+    case Alu::Or: result = left | right; break;
+    case Alu::And: result = left & right; break;
+    case Alu::Eor: result = left ^ right; break;
+    case Alu::Adc: return add(cpu, left, right);
+    case Alu::Sbc: return add(cpu, left, static_cast<u8>(~right));
+    case Alu::Cmp:
+        cpu.c = left >= right;
+        setNz(cpu, static_cast<u8>(left - right));
+        return left;
+    }
+    setNz(cpu, result);
+    return result;
+}
+
+// Operand forms that yield a byte for A (or X, Y) to work with.
+enum class Mode { Imm, Dp, DpX, Abs, AbsX, AbsY, IndX, IndDpX, IndDpY };
+
+template <Mode mode>
+u16 operandAddress(Cpu& cpu) {
+    switch (mode) {
+    case Mode::Dp: return cpu.directAddress(cpu.fetch());
+    case Mode::DpX: {
+        const u8 offset = cpu.fetch();
+        cpu.clock();
+        return cpu.directAddress(offset + cpu.x);
+    }
+    case Mode::Abs: return cpu.fetchWord();
+    case Mode::AbsX:
+    case Mode::AbsY: {
+        const u16 base = cpu.fetchWord();
+        cpu.clock();
+        return static_cast<u16>(base + (mode == Mode::AbsX ? cpu.x : cpu.y));
+    }
+    case Mode::IndX: cpu.clock(); return cpu.directAddress(cpu.x);
+    case Mode::IndDpX: {
+        const u8 offset = cpu.fetch();
+        cpu.clock();
+        const u16 pointer = cpu.directAddress(offset + cpu.x);
+        const u8 low = cpu.read(pointer);
+        return static_cast<u16>(low | cpu.read(nextInPage(pointer)) << 8);
+    }
+    case Mode::IndDpY: {
+        const u16 pointer = cpu.directAddress(cpu.fetch());
+        cpu.clock();
+        const u8 low = cpu.read(pointer);
+        return static_cast<u16>((low | cpu.read(nextInPage(pointer)) << 8) + cpu.y);
+    }
+    case Mode::Imm: break;
+    }
+    return 0;
+}
+
+template <Mode mode>
+u8 operand(Cpu& cpu) {
+    if constexpr (mode == Mode::Imm)
+        return cpu.fetch();
+    else
+        return cpu.read(operandAddress<mode>(cpu));
+}
+
+template <Alu op, Mode mode>
+void aluA(Cpu& cpu) {
+    const u8 value = operand<mode>(cpu);
+    cpu.a = alu<op>(cpu, cpu.a, value);
+}
+
+template <u8 Cpu::*reg, Mode mode>
+void compareRegister(Cpu& cpu) {
+    alu<Alu::Cmp>(cpu, cpu.*reg, operand<mode>(cpu));
+}
+
+// Memory to memory; a compare reads its target but spends an idle clock where the others write.
+template <Alu op>
+void store(Cpu& cpu, u16 address, u8 left, u8 right) {
+    const u8 result = alu<op>(cpu, left, right);
+    if constexpr (op == Alu::Cmp)
+        cpu.clock();
+    else
+        cpu.write(address, result);
+}
+
+template <Alu op>
+void aluDpImm(Cpu& cpu) {
+    const u8 right = cpu.fetch();
+    const u16 address = cpu.directAddress(cpu.fetch());
+    store<op>(cpu, address, cpu.read(address), right);
+}
+
+template <Alu op>
+void aluDpDp(Cpu& cpu) {
+    const u8 right = cpu.read(cpu.directAddress(cpu.fetch()));
+    const u16 address = cpu.directAddress(cpu.fetch());
+    store<op>(cpu, address, cpu.read(address), right);
+}
+
+template <Alu op>
+void aluXY(Cpu& cpu) {
+    cpu.clock();
+    const u8 right = cpu.read(cpu.directAddress(cpu.y));
+    const u16 address = cpu.directAddress(cpu.x);
+    store<op>(cpu, address, cpu.read(address), right);
+}
+
+// --- Shifts, rotations, increments ------------------------------------------------------------------------------
+
+enum class Modify { Asl, Rol, Lsr, Ror, Dec, Inc };
+
+template <Modify op>
+u8 modify(Cpu& cpu, u8 value) {
+    u8 result = 0;
+    switch (op) {
+    case Modify::Asl: result = static_cast<u8>(value << 1), cpu.c = value & 0x80; break;
+    case Modify::Rol: result = static_cast<u8>(value << 1 | cpu.c), cpu.c = value & 0x80; break;
+    case Modify::Lsr: result = value >> 1, cpu.c = value & 1; break;
+    case Modify::Ror: result = static_cast<u8>(value >> 1 | cpu.c << 7), cpu.c = value & 1; break;
+    case Modify::Dec: result = static_cast<u8>(value - 1); break;
+    case Modify::Inc: result = static_cast<u8>(value + 1); break;
+    }
+    setNz(cpu, result);
+    return result;
+}
+
+template <Modify op, Mode mode>
+void modifyMemory(Cpu& cpu) {
+    const u16 address = operandAddress<mode>(cpu);
+    cpu.write(address, modify<op>(cpu, cpu.read(address)));
+}
+
+template <Modify op, u8 Cpu::*reg>
+void modifyRegister(Cpu& cpu) {
+    cpu.clock();
+    cpu.*reg = modify<op>(cpu, cpu.*reg);
+}
+
+// --- Words ------------------------------------------------------------------------------------------------------
+
+template <bool subtract>
+void addWord(Cpu& cpu) {
+    const u16 address = cpu.directAddress(cpu.fetch());
+    const u8 low = cpu.read(address);
+    cpu.clock();
+    u16 value = static_cast<u16>(low | cpu.read(nextInPage(address)) << 8);
+    if (subtract)
+        value = static_cast<u16>(~value);
+    // The low byte's carry goes into the high byte; the incoming carry is not used.
+    const u32 left = ya(cpu);
+    const u32 sum = left + value + subtract;
+    const u32 lowSum = (left & 0xFF) + (value & 0xFF) + subtract;
+    const u32 carryIn = lowSum >> 8;
+    const u32 leftHigh = left >> 8, rightHigh = value >> 8u;
+    cpu.h = ((leftHigh & 15) + (rightHigh & 15) + carryIn) > 15;
+    cpu.v = ~(left ^ value) & (left ^ sum) & 0x8000;
+    cpu.c = sum > 0xFFFF;
+    setYa(cpu, static_cast<u16>(sum));
+    setNz16(cpu, static_cast<u16>(sum));
+}
+
+void compareWord(Cpu& cpu) {
+    const u16 address = cpu.directAddress(cpu.fetch());
+    const u8 low = cpu.read(address);
+    const u16 value = static_cast<u16>(low | cpu.read(nextInPage(address)) << 8);
+    const u16 left = ya(cpu);
+    cpu.c = left >= value;
+    setNz16(cpu, static_cast<u16>(left - value));
+}
+
+template <int delta>
+void stepWord(Cpu& cpu) {
+    const u16 address = cpu.directAddress(cpu.fetch());
+    const u8 low = cpu.read(address);
+    const auto result = static_cast<u16>(low + delta);
+    cpu.write(address, static_cast<u8>(result));
+    const u16 high = nextInPage(address);
+    const auto word = static_cast<u16>((cpu.read(high) << 8) + result);
+    cpu.write(high, static_cast<u8>(word >> 8));
+    setNz16(cpu, word);
+}
+
+// --- Bits -------------------------------------------------------------------------------------------------------
+
+template <u32 bitNumber, bool set>
+void setBit(Cpu& cpu) {
+    const u16 address = cpu.directAddress(cpu.fetch());
+    const u8 value = cpu.read(address);
+    cpu.write(address, set ? value | 1u << bitNumber : value & ~(1u << bitNumber));
+}
+
+template <bool set>
+void testAndSetBits(Cpu& cpu) {
+    const u16 address = cpu.fetchWord();
+    const u8 value = cpu.read(address);
+    setNz(cpu, static_cast<u8>(cpu.a - value));
+    cpu.read(address);
+    cpu.write(address, set ? value | cpu.a : value & ~cpu.a);
+}
+
+enum class BitOp { Or, OrNot, And, AndNot, Eor, Not };
+
+template <BitOp op>
+void memoryBit(Cpu& cpu) {
+    const u16 operandWord = cpu.fetchWord();
+    const auto address = static_cast<u16>(operandWord & 0x1FFF);
+    const u32 bitNumber = operandWord >> 13;
+    const u8 value = cpu.read(address);
+    const bool set = value >> bitNumber & 1;
+    switch (op) {
+    case BitOp::Or: cpu.c = cpu.c | set, cpu.clock(); break;
+    case BitOp::OrNot: cpu.c = cpu.c | !set, cpu.clock(); break;
+    case BitOp::And: cpu.c = cpu.c & set; break;
+    case BitOp::AndNot: cpu.c = cpu.c & !set; break;
+    case BitOp::Eor: cpu.c = cpu.c ^ set, cpu.clock(); break;
+    case BitOp::Not: cpu.write(address, value ^ (1u << bitNumber)); break;
+    }
+}
+
+// --- Flow -------------------------------------------------------------------------------------------------------
+
+void branchIf(Cpu& cpu, bool taken) {
+    const auto offset = static_cast<s8>(cpu.fetch());
+    if (!taken)
+        return;
+    cpu.idle(2);
+    cpu.pc = static_cast<u16>(cpu.pc + offset);
+}
+
+template <bool Cpu::*flag, bool value>
+void branch(Cpu& cpu) {
+    branchIf(cpu, cpu.*flag == value);
+}
+
+void branchAlways(Cpu& cpu) {
+    branchIf(cpu, true);
+}
+
+template <u32 bitNumber, bool set>
+void branchOnBit(Cpu& cpu) {
+    const u8 value = cpu.read(cpu.directAddress(cpu.fetch()));
+    cpu.clock();
+    branchIf(cpu, (value >> bitNumber & 1) == set);
+}
+
+template <Mode mode>
+void compareBranch(Cpu& cpu) {
+    const u8 value = cpu.read(operandAddress<mode>(cpu));
+    cpu.clock();
+    branchIf(cpu, cpu.a != value);
+}
+
+void decrementBranchDp(Cpu& cpu) {
+    const u16 address = cpu.directAddress(cpu.fetch());
+    const auto value = static_cast<u8>(cpu.read(address) - 1);
+    cpu.write(address, value);
+    branchIf(cpu, value != 0);
+}
+
+void decrementBranchY(Cpu& cpu) {
+    cpu.idle(2);
+    branchIf(cpu, --cpu.y != 0);
+}
+
+void pushPc(Cpu& cpu) {
+    cpu.push(static_cast<u8>(cpu.pc >> 8));
+    cpu.push(static_cast<u8>(cpu.pc));
+}
+
+void jumpAbsolute(Cpu& cpu) {
+    cpu.pc = cpu.fetchWord();
+}
+
+void jumpIndexed(Cpu& cpu) {
+    const auto address = static_cast<u16>(cpu.fetchWord() + cpu.x);
+    cpu.clock();
+    const u8 low = cpu.read(address);
+    cpu.pc = static_cast<u16>(low | cpu.read(static_cast<u16>(address + 1)) << 8);
+}
+
+void call(Cpu& cpu) {
+    const u16 target = cpu.fetchWord();
+    cpu.clock();
+    pushPc(cpu);
+    cpu.idle(2);
+    cpu.pc = target;
+}
+
+void pcall(Cpu& cpu) {
+    const u8 offset = cpu.fetch();
+    cpu.idle(2);
+    pushPc(cpu);
+    cpu.pc = static_cast<u16>(0xFF00 | offset);
+}
+
+u16 readVector(Cpu& cpu, u16 address) {
+    const u8 low = cpu.read(address);
+    return static_cast<u16>(low | cpu.read(static_cast<u16>(address + 1)) << 8);
+}
+
+template <u32 index>
+void tcall(Cpu& cpu) {
+    const u16 target = readVector(cpu, static_cast<u16>(0xFFDE - 2 * index));
+    cpu.idle(3);
+    pushPc(cpu);
+    cpu.pc = target;
+}
+
+void brk(Cpu& cpu) {
+    const u16 target = readVector(cpu, 0xFFDE);
+    cpu.idle(2);
+    pushPc(cpu);
+    cpu.push(cpu.statusByte());
+    cpu.b = true;
+    cpu.i = false;
+    cpu.pc = target;
+}
+
+void popPc(Cpu& cpu) {
+    const u8 low = cpu.pop();
+    cpu.pc = static_cast<u16>(low | cpu.pop() << 8);
+    cpu.idle(2);
+}
+
+void ret(Cpu& cpu) {
+    popPc(cpu);
+}
+
+void reti(Cpu& cpu) {
+    cpu.setStatusByte(cpu.pop());
+    popPc(cpu);
+}
+
+// Nothing wakes the processor: the instruction repeats for ever.
+void sleep(Cpu& cpu) {
+    cpu.idle(2);
+    --cpu.pc;
+}
+
+// --- Stack and transfers ----------------------------------------------------------------------------------------
+
+template <u8 Cpu::*reg>
+void pushRegister(Cpu& cpu) {
+    cpu.clock();
+    cpu.push(cpu.*reg);
+    cpu.clock();
+}
+
+void pushStatus(Cpu& cpu) {
+    cpu.clock();
+    cpu.push(cpu.statusByte());
+    cpu.clock();
+}
+
+template <u8 Cpu::*reg>
+void popRegister(Cpu& cpu) {
+    cpu.idle(2);
+    cpu.*reg = cpu.pop();
+}
+
+void popStatus(Cpu& cpu) {
+    cpu.idle(2);
+    cpu.setStatusByte(cpu.pop());
+}
+
+template <u8 Cpu::*to, u8 Cpu::*from, bool flags = true>
+void transfer(Cpu& cpu) {
+    cpu.clock();
+    cpu.*to = cpu.*from;
+    if (flags)
+        setNz(cpu, cpu.*to);
+}
+
+template <u8 Cpu::*reg>
+void loadImmediate(Cpu& cpu) {
+    cpu.*reg = cpu.fetch();
+    setNz(cpu, cpu.*reg);
+}
+
+// --- Flags and the rest -----------------------------------------------------------------------------------------
+
+template <u32 clocks, auto change>
+void implied(Cpu& cpu) {
+    cpu.idle(clocks);
+    change(cpu);
+}
+
+void multiply(Cpu& cpu) {
+    cpu.idle(8);
+    setYa(cpu, static_cast<u16>(cpu.y * cpu.a));
+    setNz(cpu, cpu.y);
+}
+
+void divide(Cpu& cpu) {
+    cpu.idle(11);
+    const u32 dividend = ya(cpu);
+    const u32 divisor = cpu.x;
+    cpu.v = cpu.y >= divisor;
+    cpu.h = (cpu.y & 15) >= (divisor & 15);
+    if (cpu.y < divisor << 1) {
+        cpu.a = static_cast<u8>(dividend / divisor);
+        cpu.y = static_cast<u8>(dividend % divisor);
+    } else {
+        // The hardware's iteration, in closed form; it also covers a divisor of 0.
+        const u32 excess = dividend - (divisor << 9);
+        cpu.a = static_cast<u8>(255 - excess / (256 - divisor));
+        cpu.y = static_cast<u8>(divisor + excess % (256 - divisor));
+    }
+    setNz(cpu, cpu.a);
+}
+
+void decimalAdjustAdd(Cpu& cpu) {
+    cpu.idle(2);
+    if (cpu.c || cpu.a > 0x99) {
+        cpu.a = static_cast<u8>(cpu.a + 0x60);
+        cpu.c = true;
+    }
+    if (cpu.h || (cpu.a & 15) > 9)
+        cpu.a = static_cast<u8>(cpu.a + 6);
+    setNz(cpu, cpu.a);
+}
+
+void decimalAdjustSubtract(Cpu& cpu) {
+    cpu.idle(2);
+    if (!cpu.c || cpu.a > 0x99) {
+        cpu.a = static_cast<u8>(cpu.a - 0x60);
+        cpu.c = false;
+    }
+    if (!cpu.h || (cpu.a & 15) > 9)
+        cpu.a = static_cast<u8>(cpu.a - 6);
+    setNz(cpu, cpu.a);
+}
+
+void exchangeNibbles(Cpu& cpu) {
+    cpu.idle(4);
+    cpu.a = static_cast<u8>(cpu.a >> 4 | cpu.a << 4);
+    setNz(cpu, cpu.a);
+}
+
+void unused(Cpu&) {}
+
+// --- The table --------------------------------------------------------------------------------------------------
+
+template <Alu op>
+constexpr Spc700Instruction aluColumn(u32 column, bool odd) {
+    switch (column) {
+    case 4: return odd ? aluA<op, Mode::DpX> : aluA<op, Mode::Dp>;
+    case 5: return odd ? aluA<op, Mode::AbsX> : aluA<op, Mode::Abs>;
+    case 6: return odd ? aluA<op, Mode::AbsY> : aluA<op, Mode::IndX>;
+    case 7: return odd ? aluA<op, Mode::IndDpY> : aluA<op, Mode::IndDpX>;
+    case 8: return odd ? aluDpImm<op> : aluA<op, Mode::Imm>;
+    default: return odd ? aluXY<op> : aluDpDp<op>;
+    }
+}
+
+template <Modify op>
+constexpr Spc700Instruction modifyColumn(u32 column, bool odd) {
+    if (column == 0xB)
+        return odd ? modifyMemory<op, Mode::DpX> : modifyMemory<op, Mode::Dp>;
+    return odd ? modifyRegister<op, &Cpu::a> : modifyMemory<op, Mode::Abs>;
+}
+
+template <u32 row>
+constexpr Spc700Instruction rowInstruction(u32 column) {
+    constexpr bool odd = row & 1;
+    constexpr Alu aluOps[] = {Alu::Or, Alu::And, Alu::Eor, Alu::Cmp, Alu::Adc, Alu::Sbc};
+    constexpr Modify modifyOps[] = {Modify::Asl, Modify::Rol, Modify::Lsr, Modify::Ror, Modify::Dec, Modify::Inc};
+    switch (column) {
+    case 1: return tcall<row>;
+    case 2: return setBit<row / 2, !odd>;
+    case 3: return branchOnBit<row / 2, !odd>;
+    default: break;
+    }
+    if constexpr (row < 0xC) {
+        if (column >= 4 && column <= 9)
+            return aluColumn<aluOps[row / 2]>(column, odd);
+        if (column == 0xB || column == 0xC)
+            return modifyColumn<modifyOps[row / 2]>(column, odd);
+    }
+    if constexpr (odd) {
+        if (column == 0) {
+            constexpr bool Cpu::*flags[] = {&Cpu::n, &Cpu::v, &Cpu::c, &Cpu::z};
+            return branch<flags[row / 4], (row / 2 & 1) != 0>;
+        }
+    }
+    return nullptr;
+}
+
+constexpr std::array<Spc700Instruction, 256> buildTable() {
+    std::array<Spc700Instruction, 256> table{};
+    [&]<std::size_t... row>(std::index_sequence<row...>) {
+        (([&] {
+             for (u32 column = 0; column < 16; ++column)
+                 table[row << 4 | column] = rowInstruction<row>(column);
+         }()),
+         ...);
+    }
+    (std::make_index_sequence<16>());
+
+    using C = Cpu;
+    const auto set = [&](u32 opcode, Spc700Instruction instruction) { table[opcode] = instruction; };
+    set(0x00, implied<1, [](C&) {}>);
+    set(0x20, implied<1, [](C& cpu) { cpu.p = false; }>);
+    set(0x40, implied<1, [](C& cpu) { cpu.p = true; }>);
+    set(0x60, implied<1, [](C& cpu) { cpu.c = false; }>);
+    set(0x80, implied<1, [](C& cpu) { cpu.c = true; }>);
+    set(0xA0, implied<2, [](C& cpu) { cpu.i = true; }>);
+    set(0xC0, implied<2, [](C& cpu) { cpu.i = false; }>);
+    set(0xE0, implied<1, [](C& cpu) { cpu.v = cpu.h = false; }>);
+    set(0xED, implied<2, [](C& cpu) { cpu.c = !cpu.c; }>);
+
+    set(0xC8, compareRegister<&C::x, Mode::Imm>);
+    set(0x3E, compareRegister<&C::x, Mode::Dp>);
+    set(0x1E, compareRegister<&C::x, Mode::Abs>);
+    set(0xAD, compareRegister<&C::y, Mode::Imm>);
+    set(0x5E, compareRegister<&C::y, Mode::Abs>);
+
+    set(0x0A, memoryBit<BitOp::Or>);
+    set(0x2A, memoryBit<BitOp::OrNot>);
+    set(0x4A, memoryBit<BitOp::And>);
+    set(0x6A, memoryBit<BitOp::AndNot>);
+    set(0x8A, memoryBit<BitOp::Eor>);
+    set(0xEA, memoryBit<BitOp::Not>);
+    set(0x0E, testAndSetBits<true>);
+    set(0x4E, testAndSetBits<false>);
+
+    set(0x1A, stepWord<-1>);
+    set(0x3A, stepWord<1>);
+    set(0x5A, compareWord);
+    set(0x7A, addWord<false>);
+    set(0x9A, addWord<true>);
+
+    set(0x8C, modifyMemory<Modify::Dec, Mode::Abs>);
+    set(0x9C, modifyRegister<Modify::Dec, &C::a>);
+    set(0xAC, modifyMemory<Modify::Inc, Mode::Abs>);
+    set(0xBC, modifyRegister<Modify::Inc, &C::a>);
+    set(0xDC, modifyRegister<Modify::Dec, &C::y>);
+    set(0xFC, modifyRegister<Modify::Inc, &C::y>);
+    set(0x1D, modifyRegister<Modify::Dec, &C::x>);
+    set(0x3D, modifyRegister<Modify::Inc, &C::x>);
+
+    set(0x0D, pushStatus);
+    set(0x2D, pushRegister<&C::a>);
+    set(0x4D, pushRegister<&C::x>);
+    set(0x6D, pushRegister<&C::y>);
+    set(0x8E, popStatus);
+    set(0xAE, popRegister<&C::a>);
+    set(0xCE, popRegister<&C::x>);
+    set(0xEE, popRegister<&C::y>);
+
+    set(0x5D, transfer<&C::x, &C::a>);
+    set(0x7D, transfer<&C::a, &C::x>);
+    set(0x9D, transfer<&C::x, &C::sp>);
+    set(0xBD, transfer<&C::sp, &C::x, false>);
+    set(0xDD, transfer<&C::a, &C::y>);
+    set(0xFD, transfer<&C::y, &C::a>);
+    set(0x8D, loadImmediate<&C::y>);
+    set(0xCD, loadImmediate<&C::x>);
+    set(0xE8, loadImmediate<&C::a>);
+
+    set(0x2E, compareBranch<Mode::Dp>);
+    set(0xDE, compareBranch<Mode::DpX>);
+    set(0x6E, decrementBranchDp);
+    set(0xFE, decrementBranchY);
+    set(0x2F, branchAlways);
+
+    set(0x0F, brk);
+    set(0x1F, jumpIndexed);
+    set(0x3F, call);
+    set(0x4F, pcall);
+    set(0x5F, jumpAbsolute);
+    set(0x6F, ret);
+    set(0x7F, reti);
+    set(0x9E, divide);
+    set(0xBE, decimalAdjustSubtract);
+    set(0xDF, decimalAdjustAdd);
+    set(0x9F, exchangeNibbles);
+    set(0xCF, multiply);
+    set(0xEF, sleep);
+    set(0xFF, sleep);
+
+    // The register and memory moves run through their stages and never reach the table.
+    for (Spc700Instruction& instruction : table) {
+        if (!instruction)
+            instruction = unused;
+    }
+    return table;
+}
+
+} // namespace
+
+const std::array<Spc700Instruction, 256> spc700_instructions = buildTable();
+
+} // namespace kazo::snes

@@ -1,0 +1,319 @@
+#include "in_kestan/bus/timing.h"
+
+#include "in_kestan/apu/apu.h"
+#include "in_kestan/bus/bus.h"
+#include "in_kestan/bus/dma.h"
+#include "in_kestan/bus/ppu.h"
+#include "in_kestan/cpu/cpu.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kazo::snes {
+
+SnesCpuState snesCpu;
+SnesTimings snesTimings;
+
+namespace {
+
+// Line 240 of every other field is 4 master cycles short, unless the picture is interlaced.
+bool shortField() {
+    return snesTimings.interlaceField && !snesPpu.interlace;
+}
+
+bool isShortLine() {
+    return snesCpu.scanline == 240 && shortField();
+}
+
+void startVBlank() {
+    u8* const shadow = snesMemory.regShadow;
+    snesCpu.flags |= FRAME_DONE;
+    snesTimings.vblankThisFrame = true;
+    snesPpu.hdmaChannels = 0;
+    snesPpu.forcedBlanking = (shadow[0x2100] & 0x80) != 0;
+    if (!snesPpu.forcedBlanking)
+        ppu_reloadOamAddress();
+    shadow[0x4210] = 0x80 | cpuVersion;
+    if (shadow[0x4200] & 0x80) {
+        snesCpu.nmiRequested = 1;
+        snesTimings.nmiLineCycle = 12;
+    }
+}
+
+void endLine() {
+    SnesTimings& t = snesTimings;
+    apu_lineDone();
+    snesCpu.cycles -= t.lineLength;
+    if (t.nmiLineCycle != noNmiCycle)
+        t.nmiLineCycle -= t.lineLength;
+    if (t.irqNextCycle != noIrqCycle)
+        t.irqNextCycle -= t.lineLength;
+    apu_rebaseClock(snesCpu.cycles);
+
+    if (++snesCpu.scanline >= t.frameLines) {
+        snesCpu.scanline = 0;
+        t.interlaceField = !t.interlaceField;
+        t.frameLines = t.frameLinesMaster + (snesPpu.interlace && !t.interlaceField ? 1 : 0);
+        snesMemory.regShadow[0x213F] ^= 0x80;
+        snesMemory.regShadow[0x4210] = cpuVersion;
+        // A program that shortens the picture after its last line has passed skips the V-blank; the frame still ends.
+        if (!t.vblankThisFrame)
+            snesCpu.flags |= FRAME_DONE;
+        t.vblankThisFrame = false;
+    }
+
+    t.lineLength = isShortLine() ? t.lineLengthMaster - 4 : t.lineLengthMaster;
+    if (!isShortLine())
+        t.refreshCycle = t.refreshCycle == 534 ? 538 : 534;
+
+    if (snesCpu.scanline == snesPpu.visibleLines + 1)
+        startVBlank();
+}
+
+// The main loop's way out of WAI when an interrupt arrives.
+void wakeFromWai() {
+    if (!snesCpu.inWai)
+        return;
+    snesCpu.inWai = 0;
+    snesRegs.setPC(snesRegs.PC() + 1);
+    snesCpu.cycles += 14;
+    snes_runDueEvents();
+}
+
+// CLI, SEI and the NMI enable take effect one instruction late.
+void applyPendingFlagChanges() {
+    SnesTimings& t = snesTimings;
+    if (t.iFlagPending & pendingNmi) {
+        snesCpu.nmiRequested = 1;
+        t.nmiLineCycle = snesCpu.cycles + 6;
+    }
+    if (t.iFlagPending & pendingClearI)
+        snesRegs.P &= ~flag::I;
+    else if (t.iFlagPending & pendingSetI)
+        snesRegs.P |= flag::I;
+    t.iFlagPending = 0;
+}
+
+inline void applyPendingFlags() {
+    if (snesTimings.iFlagPending != 0)
+        applyPendingFlagChanges();
+}
+
+// The line-240 adjustment of a timer position that falls on the short line.
+s32 shortLineCorrection(u32 hIrqCycle) {
+    return (hIrqCycle < 327 ? 2 : 0) + (hIrqCycle < 323 ? 2 : 0);
+}
+
+} // namespace
+
+void snes_scheduleNext() {
+    const SnesTimings& t = snesTimings;
+    struct Next {
+        u8 kind;
+        s32 at;
+    };
+    Next next{};
+    switch (snesCpu.pendingEvent) {
+    case EV_HBLANK: next = {EV_HDMA_RUN, t.hdmaRunCycle}; break;
+    case EV_HDMA_RUN: next = {EV_LINE_END, t.lineLength}; break;
+    case EV_LINE_END: next = {EV_HDMA_SETUP, t.hdmaSetupCycle}; break;
+    case EV_HDMA_SETUP: next = {EV_DRAW, t.drawCycle}; break;
+    case EV_DRAW: next = {EV_REFRESH, t.refreshCycle}; break;
+    default: next = {EV_HBLANK, t.hblankCycle}; break;
+    }
+    snesCpu.pendingEvent = next.kind;
+    snesCpu.nextEventCycle = next.at;
+}
+
+void snes_doHEvent() {
+    switch (snesCpu.pendingEvent) {
+    case EV_HDMA_RUN:
+        snes_scheduleNext();
+        if (snesPpu.hdmaChannels != 0 && snesCpu.scanline <= snesPpu.visibleLines)
+            snesPpu.hdmaChannels = dma_hdmaLine(snesPpu.hdmaChannels);
+        break;
+    case EV_HDMA_SETUP:
+        snes_scheduleNext();
+        if (snesCpu.scanline == 0)
+            dma_hdmaFrameStart();
+        break;
+    case EV_REFRESH:
+        snesCpu.cycles += 40;
+        snes_scheduleNext();
+        break;
+    case EV_LINE_END:
+        endLine();
+        snes_scheduleNext();
+        break;
+    default: snes_scheduleNext(); break;
+    }
+}
+
+void snes_runFrame() {
+    SnesCpuState& c = snesCpu;
+    SnesTimings& t = snesTimings;
+    c.flags &= ~FRAME_DONE;
+    for (;;) {
+        if (c.nmiRequested && c.cycles >= t.nmiLineCycle) {
+            c.nmiRequested = 0;
+            t.nmiLineCycle = noNmiCycle;
+            wakeFromWai();
+            applyPendingFlags();
+            cpu_enterNmi();
+        }
+        if (c.cycles >= t.irqNextCycle) {
+            snes_recomputeIrqCycles(false);
+            c.irqRequested = 1;
+        }
+        if (c.irqRequested) {
+            wakeFromWai();
+            if (!(snesRegs.P & flag::I)) {
+                applyPendingFlags();
+                cpu_enterIrq();
+            }
+        }
+        applyPendingFlags();
+        if (c.flags & FRAME_DONE)
+            break;
+
+        const u16 pc = snesRegs.PC();
+        u8 opcode;
+        OpHandler handler;
+        if (c.codeBase) {
+            opcode = c.codeBase[pc];
+            c.cycles += c.accessCycles;
+            handler = cpuExec.opTable[opcode];
+        } else {
+            opcode = mem_read8(snesRegs.pc24);
+            busLatch = opcode;
+            handler = opTableSlow[opcode];
+        }
+        // The instruction may reach into the next 4 KB block, which need not follow this one in host memory.
+        const bool crossing = (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
+        if (crossing) {
+            u8* const previous = c.codeBase;
+            c.codeBase = mem_blockBase(cpuExec.pbBase + ((pc + 4) & 0xFFFF));
+            if (c.codeBase != previous || pc >= 0xF000)
+                handler = opTableSlow[opcode];
+        }
+        snesRegs.setPC(pc + 1);
+        handler();
+        // WAI, STP and the block moves step back into the block they started in.
+        if (crossing)
+            c.codeBase = mem_blockBase(snesRegs.pc24);
+        // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
+        snes_runDueEvents();
+    }
+    cpu_flagsToP();
+}
+
+s32 snes_cyclesUntil(s32 h, s32 v) {
+    const SnesTimings& t = snesTimings;
+    const s32 line = t.lineLengthMaster;
+    const s32 now = snesCpu.scanline;
+    const bool shortThisField = shortField();
+    if (v > now)
+        return (v - now) * line - (now <= 240 && v > 240 && shortThisField ? 4 : 0) + h;
+    if (v == now && h > snesCpu.cycles)
+        return h;
+    const bool shortNextField = !t.interlaceField && !snesPpu.interlace;
+    return (t.frameLines - now) * line - (now <= 240 && shortThisField ? 4 : 0) + v * line -
+           (v > 240 && shortNextField ? 4 : 0) + h;
+}
+
+void snes_recomputeIrqCycles(bool immediate) {
+    SnesTimings& t = snesTimings;
+    const SnesPpuState& p = snesPpu;
+    const s32 hIrq = p.hIrqCycle;
+    const s32 vIrq = p.vIrqLine;
+    s32 hc = 4 * hIrq + t.irqDelayCycles;
+    if (hIrq > 322)
+        hc += 2;
+    if (hIrq > 326)
+        hc += 2;
+    if (hIrq == 0)
+        hc -= 4;
+
+    if ((p.vIrqEnabled && vIrq >= t.frameLines + (p.interlace ? 1 : 0)) || (!p.hIrqEnabled && !p.vIrqEnabled)) {
+        t.irqNextCycle = noIrqCycle;
+    } else if (!p.vIrqEnabled) {
+        t.irqNextCycle = hc;
+        s32 line = snesCpu.scanline;
+        if (hc - 14 < snesCpu.cycles) {
+            t.irqNextCycle += t.lineLength;
+            ++line;
+        }
+        if (line == 240 && shortField())
+            t.irqNextCycle -= shortLineCorrection(hIrq);
+    } else if (!p.hIrqEnabled) {
+        t.irqNextCycle = vIrq == snesCpu.scanline && immediate ? snesCpu.cycles + 10 : snes_cyclesUntil(10, vIrq);
+    } else {
+        t.irqNextCycle = snes_cyclesUntil(hc, vIrq);
+        bool field = t.interlaceField;
+        if (vIrq < snesCpu.scanline || (vIrq == snesCpu.scanline && t.lineLength < t.irqNextCycle))
+            field = !field;
+        if (vIrq == 240 && field && !p.interlace)
+            t.irqNextCycle -= shortLineCorrection(hIrq);
+    }
+}
+
+void cpu_softReset() {
+    SnesCpuState& c = snesCpu;
+    SnesTimings& t = snesTimings;
+    c.cycles = 182;
+    c.flags &= ~FRAME_DONE;
+    c.scanline = 0;
+    c.codeBase = nullptr;
+    c.nmiRequested = c.irqRequested = 0;
+    c.accessCycles = 8;
+    c.accessCyclesTwice = 16;
+    c.fastRomCycles = 8;
+    c.dmaActive = c.hdmaActive = c.anyDmaActive = c.dmaTouchesWram = 0;
+    c.hdmaHitChannels = 0;
+    c.activeDmaChannel = -1;
+    c.pendingEvent = EV_DRAW;
+    c.nextEventCycle = t.drawCycle;
+    c.inWai = 0;
+    t.vblankThisFrame = false;
+
+    snesRegs.pc24 = 0;
+    snesRegs.setPC(mem_read16(0xFFFC, noWrap));
+    setLowByte(snesRegs.S, static_cast<u8>(lowByte(snesRegs.S) - 3));
+    busLatch = highByte(snesRegs.PC());
+    snesRegs.D = 0;
+    snesRegs.DB = 0;
+    setHighByte(snesRegs.S, 1);
+    setHighByte(snesRegs.X, 0);
+    setHighByte(snesRegs.Y, 0);
+    cpuExec.pbBase = cpuExec.dbBase = 0;
+    snesRegs.P = static_cast<u16>((snesRegs.P | flag::M | flag::X | flag::I | flag::E) & ~flag::D);
+    t.interlaceField = false;
+    t.lineLength = t.lineLengthMaster;
+    t.frameLines = t.frameLinesMaster;
+    t.nmiLineCycle = noNmiCycle;
+    t.irqNextCycle = noIrqCycle;
+    t.iFlagPending = 0;
+    t.refreshCycle = 538;
+    mem_setCodeBase(snesRegs.pc24);
+    cpuExec.opTable = opTableE1.data();
+    cpuExec.sizeTable = instrSizeM1X1.data();
+    cpu_pToFlags();
+}
+
+void snes_reset() {
+    SnesMemory& m = snesMemory;
+    std::memset(m.ram.get(), 0x55, ramSize);
+    std::memset(m.vram.get(), 0, vramSize);
+    std::memset(m.regShadow, 0, regShadowSize);
+    cpu_softReset();
+    setLowByte(snesRegs.S, 0xFF);
+    snesRegs.X = snesRegs.Y = snesRegs.A = 0;
+    snesRegs.P = 0x134;
+    // The flag bytes follow the P just set, not the one before.
+    cpu_pToFlags();
+    ppu_reset();
+    dma_reset();
+    apu_reset();
+}
+
+} // namespace kazo::snes

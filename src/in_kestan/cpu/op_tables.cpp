@@ -1,0 +1,101 @@
+// Gives each opcode its handler in each of the six tables, and each its size.
+
+#include "in_kestan/cpu/control_ops.h"
+#include "in_kestan/cpu/data_ops.h"
+
+#include <utility>
+
+namespace kazo::snes {
+namespace {
+
+template <Table t, isa::Form form>
+constexpr OpHandler handlerFor() {
+    using enum isa::Family;
+    constexpr isa::Family family = form.family;
+    if constexpr (family == Read)
+        return OP_READ<t, form.op, form.mode>;
+    else if constexpr (family == Store)
+        return OP_STORE<t, form.op, form.mode>;
+    else if constexpr (family == Modify)
+        return OP_MODIFY<t, form.op, form.mode>;
+    else if constexpr (family == Step)
+        return OP_STEP<t, form.op, form.reg>;
+    else if constexpr (family == Branch)
+        return OP_BRANCH<t, form.condition>;
+    else if constexpr (family == Brl)
+        return OP_BRL<t>;
+    else if constexpr (family == Jump)
+        return OP_JUMP<t, form.mode>;
+    else if constexpr (family == Jsr)
+        return OP_JSR<t, form.mode>;
+    else if constexpr (family == Jsl)
+        return OP_JSL<t>;
+    else if constexpr (family == Rts)
+        return OP_RTS<t>;
+    else if constexpr (family == Rtl)
+        return OP_RTL<t>;
+    else if constexpr (family == Rti)
+        return OP_RTI<t>;
+    else if constexpr (family == Push)
+        return OP_PUSH<t, form.reg>;
+    else if constexpr (family == Pull)
+        return OP_PULL<t, form.reg>;
+    else if constexpr (family == Pea)
+        return OP_PEA<t>;
+    else if constexpr (family == Pei)
+        return OP_PEI<t>;
+    else if constexpr (family == Per)
+        return OP_PER<t>;
+    else if constexpr (family == Transfer)
+        return OP_TRANSFER<t, form.reg, form.target>;
+    else if constexpr (family == Xba)
+        return OP_XBA<t>;
+    else if constexpr (family == Flag)
+        return OP_FLAG<t, form.flagBit, form.set>;
+    else if constexpr (family == Cli)
+        return OP_PEND_I<t, pendingClearI>;
+    else if constexpr (family == Sei)
+        return OP_PEND_I<t, pendingSetI>;
+    else if constexpr (family == Rep || family == Sep)
+        return OP_REP_SEP<t, family == Sep>;
+    else if constexpr (family == Xce)
+        return OP_XCE<t>;
+    else if constexpr (family == Move)
+        return OP_MOVE<t, form.set>;
+    else if constexpr (family == Wdm)
+        return OP_WDM<t>;
+    else if constexpr (family == Brk)
+        return OP_SOFTWARE_INTERRUPT<t, 0xFFE6, 0xFFFE>;
+    else if constexpr (family == Cop)
+        return OP_SOFTWARE_INTERRUPT<t, 0xFFE4, 0xFFF4>;
+    else if constexpr (family == Wai)
+        return OP_WAI<t>;
+    else if constexpr (family == Stp)
+        return OP_STP<t>;
+    else
+        return OP_NOP<t>;
+}
+
+template <Table t>
+constexpr OpTable makeTable() {
+    return []<std::size_t... opcode>(std::index_sequence<opcode...>) {
+        return OpTable{handlerFor<t, isa::decode(opcode)>()...};
+    }
+    (std::make_index_sequence<256>());
+}
+
+} // namespace
+
+constinit const OpTable opTableE1 = makeTable<Table::E1>();
+constinit const OpTable opTableM1X1 = makeTable<Table::M1X1>();
+constinit const OpTable opTableM1X0 = makeTable<Table::M1X0>();
+constinit const OpTable opTableM0X1 = makeTable<Table::M0X1>();
+constinit const OpTable opTableM0X0 = makeTable<Table::M0X0>();
+constinit const OpTable opTableSlow = makeTable<Table::Slow>();
+
+constinit const SizeTable instrSizeM1X1 = isa::sizeTable(true, true);
+constinit const SizeTable instrSizeM1X0 = isa::sizeTable(true, false);
+constinit const SizeTable instrSizeM0X1 = isa::sizeTable(false, true);
+constinit const SizeTable instrSizeM0X0 = isa::sizeTable(false, false);
+
+} // namespace kazo::snes

@@ -1,0 +1,350 @@
+// The S-DSP, programmed by SPC700 code through its register port, heard through the ring and the resampler. The
+// answers follow from the hardware's arithmetic: a BRR nibble of 4 with shift 11 is 8192, the full GAIN 0x7F0 keeps
+// 8128 of it, and the voice and main volumes of 0x7F leave 8064 and then 8001.
+
+#include "fixtures/sound.h"
+#include "in_kestan/apu/sound_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace kazo::snes {
+namespace {
+
+using fixtures::Frequency;
+using fixtures::Left;
+using fixtures::Right;
+using fixtures::Rms;
+
+constexpr u16 directory = 0x0200, blockAddress = 0x0300, codeAddress = 0x0400;
+// Eight samples of +8192 and eight of -8192, a block that loops on itself: a square wave of 16 samples.
+constexpr std::array<u8, 9> squareBlock = {0xB3, 0x44, 0x44, 0x44, 0x44, 0xCC, 0xCC, 0xCC, 0xCC};
+constexpr std::array<u8, 9> constantBlock = {0xB3, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44};
+
+struct Echo {
+    bool on = false;
+    bool separateBuffer = false;
+};
+
+// Voice 0 plays `block` at the S-DSP's own rate. With echo, FLG opens the echo writes, the buffer is flushed for
+// 250 ms, and the key-on waits for the main processor's word.
+Spc700Code toneProgram(bool echo) {
+    Spc700Code code;
+    for (const u8 reg : {0x2D, 0x3D, 0x4D, 0x5C, 0x2C, 0x3C, 0x0D, 0x05})
+        code.dsp(reg, 0);
+    code.dsp(0x6C, echo ? 0x00 : 0x20);
+    for (const u8 reg : {0x00, 0x01, 0x0C, 0x1C, 0x07})
+        code.dsp(reg, 0x7F);
+    code.dsp(0x02, 0x00).dsp(0x03, 0x10).dsp(0x04, 0).dsp(0x5D, directory >> 8);
+    if (echo) {
+        code.dsp(0x6D, 0x80).dsp(0x7D, 2).dsp(0x4D, 1).dsp(0x2C, 0x40).dsp(0x3C, 0x40);
+        for (int k = 0; k < 7; ++k)
+            code.dsp(static_cast<u8>(0x0F + 0x10 * k), 0);
+        code.dsp(0x7F, 0x40).waitForPort0();
+    }
+    return code.dsp(0x4C, 0x01).loopForever();
+}
+
+void place(std::array<u8, 9> block) {
+    spc700.ram[directory] = spc700.ram[directory + 2] = blockAddress & 0xFF;
+    spc700.ram[directory + 1] = spc700.ram[directory + 3] = blockAddress >> 8;
+    std::copy(block.begin(), block.end(), &spc700.ram[blockAddress]);
+}
+
+struct Tone {
+    std::vector<s16> left, right;
+};
+
+// `frames` frames at `rate` from 100 ms after the key-on.
+Tone play(const std::array<u8, 9>& block, u32 rate, u32 frames, u32 interpolation = 0, u32 voiceSwitch = 0xFF) {
+    SoundUnit unit(rate, interpolation);
+    apu_setVoiceSwitch(voiceSwitch);
+    place(block);
+    unit.start(toneProgram(false).code, codeAddress);
+    unit.render(rate / 10);
+    const std::vector<s16> sound = unit.render(frames);
+    return {Left(sound), Right(sound)};
+}
+
+TEST(SDspSound, SquareWaveHasItsPitchAndLevelAfterResampling) {
+    struct Case {
+        u32 interpolation;
+        double rms;
+    };
+    // The S-DSP runs at 31950 Hz by the ratio of the clocks, so 16 samples make 1996.9 Hz.
+    for (const Case c : {Case{0, 7879}, Case{2, 7355}}) {
+        const Tone tone = play(squareBlock, 44100, 44100, c.interpolation);
+        EXPECT_NEAR(Frequency(tone.left, 44100), 1996.9, 0.5) << c.interpolation;
+        EXPECT_NEAR(Rms(tone.left), c.rms, c.rms / 100) << c.interpolation;
+        EXPECT_EQ(tone.left, tone.right);
+    }
+}
+
+TEST(SDspSound, ConstantSamplesComeOutExactly) {
+    const Tone tone = play(constantBlock, 44100, 4410);
+    for (const s16 sample : tone.left)
+        ASSERT_NEAR(sample, 8001, 1);
+}
+
+TEST(SDspSound, TheVoiceSwitchSilencesAVoiceOnBothSides) {
+    const Tone muted = play(squareBlock, 44100, 4410, 0, 0xFE);
+    EXPECT_EQ(fixtures::Peak(muted.left), 0);
+    EXPECT_EQ(fixtures::Peak(muted.right), 0);
+}
+
+TEST(SDspSound, EchoAddsTheDelayedVoiceAfterTheBuffersLength) {
+    for (const bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate echo buffer" : "echo in RAM");
+        // At the S-DSP's own rate the resampler copies.
+        SoundUnit unit(31950, 0, separate);
+        place(constantBlock);
+        unit.start(toneProgram(true).code, codeAddress);
+        unit.wait(250);
+        unit.discard();
+        apu_portWrite(0, 1);
+        const std::vector<s16> left = Left(unit.render(4000));
+        const auto first = std::find_if(left.begin(), left.end(), [](s16 sample) { return sample != 0; });
+        ASSERT_NE(first, left.end());
+        const auto start = static_cast<std::size_t>(first - left.begin());
+
+        // Two 2 KB units of echo hold 1,024 pairs; the voice comes back through the last tap at half, and at half again
+        // through EVOL: 8001 + 2016.
+        for (std::size_t i = start; i < start + 1024; ++i)
+            ASSERT_EQ(left[i], 8001) << i - start;
+        for (std::size_t i = start + 1024; i < start + 2048; ++i)
+            ASSERT_EQ(left[i], 10017) << i - start;
+        // The echo lands in RAM only without the separate buffer.
+        const bool ramWritten = std::any_of(&spc700.ram[0x8000], &spc700.ram[0x9000], [](u8 byte) { return byte; });
+        EXPECT_EQ(ramWritten, !separate);
+    }
+}
+
+} // namespace
+} // namespace kazo::snes
+
+namespace kazo::snes {
+namespace {
+
+// The S-DSP driven directly: registers written as the SPC700 would, and whole samples run at once.
+class SDspTest : public testing::Test {
+protected:
+    SDspTest() : unit(31950) {
+        run(8); // the soft reset releases the voices that the power-on registers key on
+        for (const u32 reg : {0x2D, 0x3D, 0x4D, 0x5C, 0x2C, 0x3C, 0x0D, 0x05, 0x4C, 0x7D})
+            sdsp.writeRegister(reg, 0);
+        sdsp.writeRegister(0x5D, directory >> 8);
+        sdsp.writeRegister(0x6C, 0x20);
+        sdsp.writeRegister(0x0C, 0x7F);
+        sdsp.writeRegister(0x1C, 0x7F);
+        unit.discard();
+    }
+
+    static void voice(u32 v, u8 gain = 0x7F, u16 pitch = 0x1000) {
+        for (const u32 reg : {0x0, 0x1})
+            sdsp.writeRegister(v * 16 + reg, 0x7F);
+        sdsp.writeRegister(v * 16 + 2, static_cast<u8>(pitch));
+        sdsp.writeRegister(v * 16 + 3, static_cast<u8>(pitch >> 8));
+        sdsp.writeRegister(v * 16 + 4, 0);
+        sdsp.writeRegister(v * 16 + 5, 0);
+        sdsp.writeRegister(v * 16 + 7, gain);
+    }
+
+    static void keyOn(u32 voices) { sdsp.writeRegister(0x4C, static_cast<u8>(voices)); }
+
+    static void run(u32 samples) { sdsp.advance(static_cast<s32>(32 * samples)); }
+
+    // The left output of the next samples.
+    std::vector<s16> left(u32 samples) {
+        std::vector<s16> out;
+        for (u32 i = 0; i < samples; ++i) {
+            run(1);
+            ++elapsed;
+            std::vector<s16> pair(static_cast<std::size_t>(apu_availableSamples()));
+            if (!pair.empty())
+                apu_drainSamples(pair.data(), static_cast<s32>(pair.size()));
+            for (std::size_t j = 0; j < pair.size(); j += 2)
+                out.push_back(pair[j]);
+        }
+        return out;
+    }
+
+    SoundUnit unit;
+    u32 elapsed = 0; // samples heard through `left`
+};
+
+TEST_F(SDspTest, PowerOnIsSilentWithEveryVoiceReleased) {
+    SoundUnit fresh(31950);
+    place(squareBlock);
+    run(200);
+    std::vector<s16> out(static_cast<std::size_t>(apu_availableSamples()));
+    apu_drainSamples(out.data(), static_cast<s32>(out.size()));
+    EXPECT_EQ(out.size(), 400u);
+    EXPECT_EQ(fixtures::Peak(out), 0);
+    for (const SDspVoice& v : sdsp.voices) {
+        EXPECT_EQ(v.envelopePhase, EnvelopePhase::Release);
+        EXPECT_EQ(v.voiceEnvelope, 0);
+    }
+}
+
+TEST_F(SDspTest, EveryInterpolationKeepsAConstantAndUnknownValuesMeanGaussian) {
+    struct Case {
+        u32 interpolation;
+        int tolerance;
+    };
+    // The Gaussian and cubic weights sum to 2048 and the sinc rows to about 16384, so a constant stays one.
+    std::map<u32, std::vector<s16>> heard;
+    for (const Case c : {Case{0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 2}, {200, 2}}) {
+        snesSettings.interpolation = c.interpolation;
+        place(constantBlock);
+        voice(0);
+        keyOn(1);
+        heard[c.interpolation] = left(200);
+        for (std::size_t i = 100; i < 200; ++i)
+            ASSERT_NEAR(heard[c.interpolation][i], 8001, c.tolerance) << c.interpolation << " at " << i;
+        sdsp.writeRegister(0x5C, 1);
+        left(200);
+        sdsp.writeRegister(0x5C, 0);
+    }
+    EXPECT_EQ(heard[5], heard[2]);
+    EXPECT_EQ(heard[200], heard[2]);
+}
+
+TEST_F(SDspTest, KeyOnIsTakenEveryOtherSampleAndStartsFromZeroInAttack) {
+    place(constantBlock);
+    voice(0);
+    std::set<u32> startParities, delays;
+    for (u32 delay = 0; delay < 4; ++delay) {
+        // A release falls by 8 a sample, so 300 samples silence the voice.
+        sdsp.writeRegister(0x5C, 1);
+        left(300);
+        sdsp.writeRegister(0x5C, 0);
+        left(delay);
+        const u32 written = elapsed;
+        keyOn(1);
+        const std::vector<s16> out = left(20);
+        const auto first = std::find_if(out.begin(), out.end(), [](s16 s) { return s != 0; });
+        ASSERT_NE(first, out.end());
+        const auto heard = written + static_cast<u32>(first - out.begin());
+        startParities.insert(heard % 2);
+        delays.insert(heard - written);
+        EXPECT_EQ(sdsp.voices[0].envelopePhase, EnvelopePhase::Attack);
+    }
+    EXPECT_EQ(startParities.size(), 1u);
+    // Taken at once or a sample late; decoding begins three samples later, and the voice is heard after that.
+    ASSERT_EQ(delays.size(), 2u);
+    EXPECT_EQ(*delays.rbegin() - *delays.begin(), 1u);
+    EXPECT_GE(*delays.begin(), 5u);
+    EXPECT_LE(*delays.rbegin(), 8u);
+}
+
+TEST_F(SDspTest, AnEndWithoutLoopSilencesTheVoiceAndALoopSetsEndx) {
+    struct Case {
+        u8 secondHeader;
+        bool heardAfter;
+    };
+    // A block of +8192 is followed by one that ends the sample, with or without a loop back to the first.
+    for (const Case c : {Case{0xB1, false}, Case{0xB3, true}}) {
+        place(constantBlock);
+        spc700.ram[blockAddress] = 0xB0;
+        std::copy(constantBlock.begin(), constantBlock.end(), &spc700.ram[blockAddress + 9]);
+        spc700.ram[blockAddress + 9] = c.secondHeader;
+        voice(0);
+        sdsp.writeRegister(0x7C, 0);
+        keyOn(1);
+        const std::vector<s16> out = left(60);
+        EXPECT_NE(out[12], 0) << int{c.secondHeader};
+        EXPECT_EQ(out[59] != 0, c.heardAfter) << int{c.secondHeader};
+        EXPECT_EQ(sdsp.readRegister(0x7C) & 1, 1) << "the end of a sample sets ENDX either way";
+        sdsp.writeRegister(0x5C, 1);
+        left(300);
+        sdsp.writeRegister(0x5C, 0);
+    }
+}
+
+TEST_F(SDspTest, BentGainRisesBy32ThenBy8) {
+    place(constantBlock);
+    voice(0, 0xFF); // bent line at the fastest rate
+    keyOn(1);
+    left(6);
+    std::vector<s32> envelope;
+    for (int i = 0; i < 200; ++i) {
+        run(1);
+        envelope.push_back(sdsp.voices[0].voiceEnvelope);
+    }
+    for (std::size_t i = 1; i < envelope.size() && envelope[i] < 0x7FF; ++i)
+        ASSERT_EQ(envelope[i] - envelope[i - 1], envelope[i - 1] < 0x600 ? 32 : 8) << envelope[i - 1];
+    EXPECT_EQ(envelope.back(), 0x7FF);
+}
+
+TEST_F(SDspTest, AdsrAttacksDecaysToTheSustainLevelAndHolds) {
+    place(constantBlock);
+    voice(0);
+    // Attack 10 (rate 21: +32 every 20 samples, 40 ms to the top), decay 7 (rate 30), sustain level 3, sustain rate 0.
+    sdsp.writeRegister(0x05, 0x80 | 0x70 | 0x0A);
+    sdsp.writeRegister(0x06, 3 << 5);
+    keyOn(1);
+    std::vector<s32> envelope;
+    for (int i = 0; i < 2000; ++i) {
+        run(1);
+        envelope.push_back(sdsp.voices[0].voiceEnvelope);
+    }
+    // The attack turns into the decay as soon as its next step would overflow, just short of the top.
+    const auto peak = std::max_element(envelope.begin(), envelope.end());
+    EXPECT_GE(*peak, 0x7E0);
+    EXPECT_NEAR(static_cast<double>(peak - envelope.begin()), 64 * 20, 40);
+    // Sustain level 3 holds at 4/8 of the full envelope: the decay ends when its next step would go below.
+    EXPECT_EQ(sdsp.voices[0].envelopePhase, EnvelopePhase::Sustain);
+    EXPECT_NEAR(envelope.back(), 0x400, 8);
+    EXPECT_EQ(envelope[1800], envelope.back());
+}
+
+TEST_F(SDspTest, LargeShiftsGiveMinus2048OrZero) {
+    for (const u8 shift : {13, 14, 15}) {
+        place({static_cast<u8>(shift << 4 | 3), 0x8C, 0x7F, 0x8C, 0x7F, 0x8C, 0x7F, 0x8C, 0x7F});
+        voice(0);
+        keyOn(1);
+        left(20);
+        for (int k = 0; k < 12; ++k) {
+            const s32 sample = sdsp.voices[0].decodedHistory[k];
+            EXPECT_TRUE(sample == -4096 || sample == 0) << int{shift} << ": " << sample;
+        }
+        EXPECT_NE(std::count(sdsp.voices[0].decodedHistory, sdsp.voices[0].decodedHistory + 12, -4096), 0);
+        sdsp.writeRegister(0x5C, 1);
+        left(40);
+        sdsp.writeRegister(0x5C, 0);
+    }
+}
+
+TEST_F(SDspTest, ASwitchedOffVoiceLeavesMainAndEchoButKeepsItsRegisters) {
+    place(constantBlock);
+    voice(3);
+    sdsp.writeRegister(0x6D, 0x80);
+    sdsp.writeRegister(0x7D, 1);
+    sdsp.writeRegister(0x4D, 0x08);
+    sdsp.writeRegister(0x7F, 0x40);
+    sdsp.writeRegister(0x2C, 0x40);
+    sdsp.writeRegister(0x6C, 0x00);
+    apu_setVoiceSwitch(0xF7);
+    keyOn(0x08);
+    EXPECT_EQ(fixtures::Peak(left(2000)), 0);
+    EXPECT_NE(sdsp.readRegister(0x38), 0) << "ENVX";
+    EXPECT_NE(sdsp.readRegister(0x39), 0) << "OUTX";
+    apu_setVoiceSwitch(0xFF);
+    EXPECT_NEAR(left(10).back(), 8001, 1);
+}
+
+TEST_F(SDspTest, EchoOfLengthZeroUsesFourBytes) {
+    sdsp.writeRegister(0x6D, 0x80);
+    left(8000); // the span of the power-on registers, 28 KB, runs out before EDL 0 takes over
+    std::fill_n(&spc700.ram[0x8000], 0x1000, u8{0x55});
+    sdsp.writeRegister(0x6C, 0x00);
+    left(2000);
+    EXPECT_EQ(std::count(&spc700.ram[0x8000], &spc700.ram[0x8004], 0), 4);
+    EXPECT_EQ(std::count(&spc700.ram[0x8004], &spc700.ram[0x9000], 0x55), 0x1000 - 4);
+}
+
+} // namespace
+} // namespace kazo::snes

@@ -1,0 +1,171 @@
+// The SPC700's I/O page, timers and boot ROM, where the single-instruction cases cannot reach.
+
+#include "in_kestan/apu/sound_unit.h"
+
+#include <gtest/gtest.h>
+
+namespace kazo::snes {
+namespace {
+
+class Spc700Test : public testing::Test {
+protected:
+    Spc700Test() : unit(44100) {}
+
+    static void clocks(u32 count) {
+        for (u32 i = 0; i < count; ++i)
+            spc700.clock();
+    }
+
+    SoundUnit unit;
+    Spc700& cpu = spc700;
+};
+
+TEST_F(Spc700Test, ResetStartsInTheBootRomWhichF1CanUnmap) {
+    EXPECT_EQ(cpu.pc, 0xFFC0);
+    EXPECT_EQ(cpu.sp, 0xEF);
+    EXPECT_EQ(cpu.statusByte(), 0x02);
+    cpu.write(0xFFC0, 0x12); // lands in the RAM beneath
+    EXPECT_EQ(cpu.read(0xFFC0), spc700_bootRom[0]);
+    cpu.write(0xF1, 0x80);
+    EXPECT_EQ(cpu.read(0xFFC0), spc700_bootRom[0]);
+    cpu.write(0xF1, 0x00);
+    EXPECT_EQ(cpu.read(0xFFC0), 0x12);
+    EXPECT_EQ(cpu.read(0xFFFF), 0x00);
+}
+
+TEST_F(Spc700Test, TimersCountPrescalerOverflowsUpToTheirTarget) {
+    cpu.write(0xFA, 0);  // 256 overflows of 128 clocks per step
+    cpu.write(0xFC, 10); // 10 overflows of 16 clocks
+    cpu.write(0xF1, 0x05);
+    // The prescalers have run since the reset, three clocks before the timers were enabled.
+    constexpr u32 spent = 3 * 256 * 128 + 100;
+    clocks(spent);
+    EXPECT_EQ(cpu.timer2.outputCount, (3 + spent) / 16 / 10 % 16);
+    EXPECT_EQ(cpu.read(0xFD), 3);
+    EXPECT_EQ(cpu.read(0xFD), 0);
+    EXPECT_EQ(cpu.read(0xFE), 0); // never enabled
+}
+
+TEST_F(Spc700Test, EnablingResetsOnlyATimerThatWasOff) {
+    cpu.write(0xFA, 1);
+    cpu.write(0xF1, 0x01);
+    clocks(128 * 5);
+    const u8 counted = cpu.timer0.outputCount;
+    EXPECT_GE(counted, 4);
+    cpu.write(0xF1, 0x01);
+    EXPECT_EQ(cpu.timer0.outputCount, counted);
+    cpu.write(0xF1, 0x00);
+    clocks(128 * 3);
+    EXPECT_EQ(cpu.timer0.outputCount, counted) << "a disabled timer does not count";
+    cpu.write(0xF1, 0x01);
+    EXPECT_EQ(cpu.timer0.outputCount, 0);
+}
+
+TEST_F(Spc700Test, F1ClearsThePortsAsTheSpc700SeesThem) {
+    for (u32 port = 0; port < 4; ++port)
+        apu_portWrite(port, static_cast<u8>(0x10 + port));
+    EXPECT_EQ(cpu.read(0xF6), 0x12);
+    cpu.write(0xF1, 0x10);
+    EXPECT_EQ(cpu.read(0xF4), 0);
+    EXPECT_EQ(cpu.read(0xF5), 0);
+    EXPECT_EQ(cpu.read(0xF6), 0x12);
+    cpu.write(0xF1, 0x20);
+    EXPECT_EQ(cpu.read(0xF7), 0);
+}
+
+TEST_F(Spc700Test, AMoveSeesAPortWrittenBetweenItsStages) {
+    cpu.ram[0x0300] = 0xE4; // MOV A,$F4
+    cpu.ram[0x0301] = 0xF4;
+    cpu.pc = 0x0300;
+    cpu.cycleBalance = -1;
+    cpu.run(); // opcode and operand
+    EXPECT_EQ(cpu.resumeStep, 1u);
+    apu_inPorts[0] = 0x42;
+    cpu.step();
+    EXPECT_EQ(cpu.resumeStep, 0u);
+    EXPECT_EQ(cpu.a, 0x42);
+}
+
+TEST_F(Spc700Test, SleepSpendsClocksForEverWhileTheTimersRun) {
+    cpu.write(0xF1, 0x04); // timer 2, target 0
+    cpu.ram[0x0300] = 0xEF;
+    cpu.pc = 0x0300;
+    const s32 before = cpu.cycleBalance;
+    for (int i = 0; i < 10000; ++i)
+        cpu.step();
+    EXPECT_EQ(cpu.pc, 0x0300);
+    EXPECT_EQ(cpu.cycleBalance - before, 30000);
+    EXPECT_EQ(cpu.timer2.outputCount, 30000 / (16 * 256));
+}
+
+TEST_F(Spc700Test, DspRegistersAnswerThroughF2AndF3) {
+    cpu.write(0xF2, 0x0C);
+    cpu.write(0xF3, 0x55);
+    EXPECT_EQ(sdsp.dspRegisters[0x0C], 0x55);
+    EXPECT_EQ(cpu.read(0xF3), 0x55);
+    cpu.write(0xF2, 0x8C); // the upper half reads the lower and ignores writes
+    cpu.write(0xF3, 0x66);
+    EXPECT_EQ(cpu.read(0xF3), 0x55);
+    cpu.write(0xF2, 0x7C);
+    cpu.write(0xF3, 0xFF);
+    EXPECT_EQ(cpu.read(0xF3), 0) << "a write clears ENDX";
+}
+
+// The main processor's side of the boot ROM's protocol.
+class Uploader {
+public:
+    explicit Uploader(SoundUnit& soundUnit) : unit(soundUnit) {}
+
+    // Waits until `port` reads `value`, as a program polling it a line at a time would.
+    void await(u32 port, u8 value) {
+        for (int line = 0; apu_portRead(port) != value; ++line) {
+            ASSERT_LT(line, 10000) << "port " << port << " never read " << int{value};
+            unit.runLines(1);
+        }
+    }
+
+    void upload(u16 address, const Bytes& bytes, u16 entry) {
+        await(0, 0xAA);
+        await(1, 0xBB);
+        setAddress(address);
+        apu_portWrite(1, 1);
+        apu_portWrite(0, 0xCC);
+        await(0, 0xCC);
+        u8 index = 0;
+        for (const u8 byte : bytes) {
+            apu_portWrite(1, byte);
+            apu_portWrite(0, index);
+            await(0, index++);
+        }
+        // The jump is announced by the last index + 2, with 0 on port 1.
+        setAddress(entry);
+        apu_portWrite(1, 0);
+        const auto announce = static_cast<u8>(index + 1);
+        apu_portWrite(0, announce);
+        await(0, announce);
+    }
+
+private:
+    static void setAddress(u16 address) {
+        apu_portWrite(2, static_cast<u8>(address));
+        apu_portWrite(3, static_cast<u8>(address >> 8));
+    }
+
+    SoundUnit& unit;
+};
+
+TEST_F(Spc700Test, TheBootRomTakesAnUploadThroughThePortsAndRunsIt) {
+    Spc700Code program;
+    program.movAImmediate(0x5A).movDpA(0xF5).movImmediate(0xF6, 0x77).loopForever();
+    // Long enough that the index wraps past 255.
+    Bytes bytes = program.code;
+    bytes.resize(300, 0x00);
+    Uploader(unit).upload(0x0400, bytes, 0x0400);
+    unit.runLines(10);
+    EXPECT_EQ(apu_portRead(1), 0x5A);
+    EXPECT_EQ(apu_portRead(2), 0x77);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), &cpu.ram[0x0400]));
+}
+
+} // namespace
+} // namespace kazo::snes
