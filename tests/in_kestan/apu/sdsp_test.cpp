@@ -346,5 +346,39 @@ TEST_F(SDspTest, EchoOfLengthZeroUsesFourBytes) {
     EXPECT_EQ(std::count(&spc700.ram[0x8004], &spc700.ram[0x9000], 0x55), 0x1000 - 4);
 }
 
+TEST_F(SDspTest, PitchModulationScalesByThePreviousVoicesOutput) {
+    place(squareBlock);
+    // Voice 0 is a constant 8128 that is not heard; voice 1 is the square, its pitch raised by 8128 / 32 / 1024.
+    std::copy(constantBlock.begin(), constantBlock.end(), &spc700.ram[0x0380]);
+    spc700.ram[directory + 4] = spc700.ram[directory + 6] = 0x80;
+    spc700.ram[directory + 5] = spc700.ram[directory + 7] = 0x03;
+    voice(0);
+    sdsp.writeRegister(0x04, 1);
+    sdsp.writeRegister(0x00, 0);
+    sdsp.writeRegister(0x01, 0);
+    voice(1);
+    sdsp.writeRegister(0x2D, 0x02);
+    keyOn(0x03);
+    left(100);
+    const double pitch = 0x1000 + ((8128 >> 5) * 0x1000 >> 10);
+    EXPECT_NEAR(Frequency(left(16000), 31950), 31950 * pitch / 0x1000 / 16, 1);
+}
+
+TEST_F(SDspTest, NoiseRepeatsAfter32767Steps) {
+    voice(0);
+    sdsp.writeRegister(0x3D, 1);
+    sdsp.writeRegister(0x6C, 0x3F); // the fastest noise, a step a sample
+    keyOn(1);
+    left(20);
+    const std::vector<s16> noise = left(2 * 32767 + 100);
+    // 15 bits of shift register with the right feedback run through every state but zero.
+    for (std::size_t i = 0; i < 32767 + 100; ++i)
+        ASSERT_EQ(noise[i], noise[i + 32767]) << i;
+    for (const std::size_t divisor : {7u, 31u, 151u}) {
+        const std::size_t period = 32767 / divisor;
+        EXPECT_FALSE(std::equal(noise.begin(), noise.begin() + 1000, noise.begin() + period)) << period;
+    }
+}
+
 } // namespace
 } // namespace kazo::snes
