@@ -182,10 +182,10 @@ private:
 };
 
 TEST_F(Spc700Test, TheBootRomTakesAnUploadThroughThePortsAndRunsIt) {
-    Spc700Code program;
-    program.movAImmediate(0x5A).movDpA(0xF5).movImmediate(0xF6, 0x77).loopForever();
+    fixtures::SpcCode program(0x0400);
+    program.Op({0xE8, 0x5A, 0xC4, 0xF5, 0x8F, 0x77, 0xF6}).Halt(); // MOV A,#$5A; MOV $F5,A; MOV $F6,#$77
     // Long enough that the index wraps past 255.
-    Bytes bytes = program.code;
+    Bytes bytes = program.Code();
     bytes.resize(300, 0x00);
     Uploader(unit).upload(0x0400, bytes, 0x0400);
     unit.runLines(10);
