@@ -105,7 +105,6 @@ private:
 
     u8 readIo(u16 address);
     void writeIo(u16 address, u8 value);
-    void stagedMoveStage();
 };
 
 // Runs one whole instruction whose opcode has been fetched; the moves run through their stages instead.
