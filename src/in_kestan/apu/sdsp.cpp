@@ -1,7 +1,6 @@
 #include "in_kestan/apu/sdsp.h"
 
 #include "common/bits.h"
-#include "common/bytes.h"
 #include "in_kestan/apu/hermite_ring.h"
 #include "in_kestan/snes_settings.h"
 
