@@ -1,7 +1,6 @@
 #include "in_kestan/apu/sdsp.h"
 
 #include "common/bits.h"
-#include "common/bytes.h"
 #include "in_kestan/apu/hermite_ring.h"
 #include "in_kestan/snes_settings.h"
 
@@ -274,6 +273,18 @@ u8* SDsp::echoMemory() {
     return snesSettings.separateEchoBuffer ? echoBuffer : ram;
 }
 
+// Little-endian words whose second byte wraps to the start of the 64 KB.
+s32 SDsp::readEcho(u32 address) {
+    const u8* memory = echoMemory();
+    return static_cast<s16>(memory[address & 0xFFFF] | memory[(address + 1) & 0xFFFF] << 8);
+}
+
+void SDsp::writeEcho(u32 address, s32 value) {
+    u8* memory = echoMemory();
+    memory[address & 0xFFFF] = static_cast<u8>(value);
+    memory[(address + 1) & 0xFFFF] = static_cast<u8>(value >> 8);
+}
+
 s32 SDsp::interpolate(const SDspVoice& voice) const {
     const s32* in = &voice.decodedHistory[(voice.sampleCursor >> 12) + voice.historyIndex];
     const s32 o = (voice.sampleCursor >> 4) & 0xFF;
@@ -507,9 +518,7 @@ s32 SDsp::echoTap(int channel) const {
 [[gnu::always_inline]] inline void SDsp::e22() {
     echoHistoryIndex = (echoHistoryIndex + 1) & 7;
     workEchoAddress = (latchEchoStart * 0x100 + echoCursor) & 0xFFFF;
-    const u8* memory = echoMemory();
-    const s32 left = static_cast<s16>(memory[workEchoAddress] | memory[(workEchoAddress + 1) & 0xFFFF] << 8) >> 1;
-    echoHistory[echoHistoryIndex][0] = echoHistory[echoHistoryIndex + 8][0] = left;
+    echoHistory[echoHistoryIndex][0] = echoHistory[echoHistoryIndex + 8][0] = readEcho(workEchoAddress) >> 1;
     sumEchoIn[0] = echoTap<0>(0);
     sumEchoIn[1] = echoTap<0>(1);
 }
@@ -517,10 +526,7 @@ s32 SDsp::echoTap(int channel) const {
 [[gnu::always_inline]] inline void SDsp::e23() {
     for (int ch = 0; ch < 2; ++ch)
         sumEchoIn[ch] += echoTap<1>(ch) + echoTap<2>(ch);
-    const u8* memory = echoMemory();
-    const u32 address = (workEchoAddress + 2) & 0xFFFF;
-    const s32 right = static_cast<s16>(memory[address] | memory[(address + 1) & 0xFFFF] << 8) >> 1;
-    echoHistory[echoHistoryIndex][1] = echoHistory[echoHistoryIndex + 8][1] = right;
+    echoHistory[echoHistoryIndex][1] = echoHistory[echoHistoryIndex + 8][1] = readEcho(workEchoAddress + 2) >> 1;
 }
 
 [[gnu::always_inline]] inline void SDsp::e24() {
@@ -562,22 +568,15 @@ s32 SDsp::echoTap(int channel) const {
     echoCursor += 4;
     if (echoCursor >= echoSpan)
         echoCursor = 0;
-    if (!(latchEchoWrite & Flg::echoWritesOff)) {
-        u8* memory = echoMemory();
-        memory[workEchoAddress] = static_cast<u8>(sumEchoOut[0]);
-        memory[(workEchoAddress + 1) & 0xFFFF] = static_cast<u8>(sumEchoOut[0] >> 8);
-    }
+    if (!(latchEchoWrite & Flg::echoWritesOff))
+        writeEcho(workEchoAddress, sumEchoOut[0]);
     sumEchoOut[0] = 0;
     latchEchoWrite = reg(Reg::FLG);
 }
 
 [[gnu::always_inline]] inline void SDsp::e30() {
-    if (!(latchEchoWrite & Flg::echoWritesOff)) {
-        u8* memory = echoMemory();
-        const u32 address = (workEchoAddress + 2) & 0xFFFF;
-        memory[address] = static_cast<u8>(sumEchoOut[1]);
-        memory[(address + 1) & 0xFFFF] = static_cast<u8>(sumEchoOut[1] >> 8);
-    }
+    if (!(latchEchoWrite & Flg::echoWritesOff))
+        writeEcho(workEchoAddress + 2, sumEchoOut[1]);
     sumEchoOut[1] = 0;
 }
 

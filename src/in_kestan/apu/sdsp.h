@@ -85,6 +85,8 @@ private:
     u8 reg(u32 address) const { return dspRegisters[address]; }
     bool rateFires(u32 rate) const;
     u8* echoMemory();
+    s32 readEcho(u32 address);
+    void writeEcho(u32 address, s32 value);
     s32 interpolate(const SDspVoice& voice) const;
     void decodeBrr(SDspVoice& voice);
     void runEnvelope(SDspVoice& voice);

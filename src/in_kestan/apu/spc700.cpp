@@ -178,6 +178,14 @@ constexpr std::array<MoveStages, 256> moveStagesTable = []<std::size_t... op>(st
 }
 (std::make_index_sequence<256>());
 
+// Every opcode: the moves by their stages, the rest whole.
+const std::array<Spc700Instruction, 256> dispatch = [] {
+    std::array<Spc700Instruction, 256> table{};
+    for (u32 opcode = 0; opcode < 256; ++opcode)
+        table[opcode] = moveStagesTable[opcode] ? moveStagesTable[opcode] : spc700_instructions[opcode];
+    return table;
+}();
+
 } // namespace
 
 void Spc700::reset() {
@@ -264,18 +272,9 @@ void Spc700::writeIo(u16 address, u8 value) {
 }
 
 void Spc700::step() {
-    if (resumeStep == 0) {
+    if (resumeStep == 0)
         opcode = fetch();
-        if (!stagedMoves[opcode].plan) {
-            spc700_instructions[opcode](*this);
-            return;
-        }
-    }
-    stagedMoveStage();
-}
-
-void Spc700::stagedMoveStage() {
-    moveStagesTable[opcode](*this);
+    dispatch[opcode](*this);
 }
 
 } // namespace kazo::snes

@@ -38,19 +38,20 @@ public:
     u8 statusByte() const;
     void setStatusByte(u8 value);
 
-    s32 cycleBalance = 0;
+    s32 cycleBalance = 0; // The processor runs while it is negative.
     std::unique_ptr<u8[]> ram = std::make_unique<u8[]>(0x10000);
     u32 opcode = 0;
-    u32 resumeStep = 0;
+    u32 resumeStep = 0; // The next stage of a move; 0 fetches a new opcode.
+    // The operands of the instruction in progress, kept here so that a move can resume.
     u16 tmpRead = 0, tmpAddress = 0, tmpWrite = 0, tmpWord = 0;
     u8 bitIndex = 0;
     u16 pc = 0;
     u8 sp = 0;
-    u8 a = 0, y = 0;
+    u8 a = 0, y = 0; // Also the pair YA, A low.
     u8 x = 0;
     bool n = false, v = false, p = false, b = false, h = false, i = false, z = false, c = false;
     bool bootRomEnabled = true;
-    u32 dspSelect = 0;
+    u32 dspSelect = 0; // The S-DSP register that 0xF3 reaches.
     u32 aux4 = 0, aux5 = 0;
     Spc700Timer timer0{}, timer1{}, timer2{};
 
@@ -104,7 +105,6 @@ private:
 
     u8 readIo(u16 address);
     void writeIo(u16 address, u8 value);
-    void stagedMoveStage();
 };
 
 // Runs one whole instruction whose opcode has been fetched; the moves run through their stages instead.
