@@ -87,8 +87,9 @@ TEST(Tables, FastHandlersReadNoFurtherThanTheirSize) {
             using enum isa::Family;
             constexpr isa::Family movesPc[] = {Branch, Brl, Jump, Jsr, Jsl, Rts, Rtl, Rti, Brk, Cop, Wai, Stp, Move};
             const bool flows = std::ranges::find(movesPc, isa::decode(opcode).family) != std::end(movesPc);
-            if (!flows)
+            if (!flows) {
                 EXPECT_EQ(snesRegs.PC(), 0x8000 + size) << "opcode " << opcode << ", P " << p;
+            }
             snesCpu.codeBase = nullptr;
         }
     }
