@@ -1,7 +1,6 @@
 #include "in_kestan/apu/sdsp.h"
 
 #include "common/bits.h"
-#include "common/bytes.h"
 #include "in_kestan/apu/hermite_ring.h"
 #include "in_kestan/snes_settings.h"
 
@@ -201,60 +200,6 @@ const std::array<s16, 512> sdsp_gaussTable = makeGaussTable();
 const std::array<s16, 514> sdsp_cubicTable = makeCubicTable();
 const std::array<s16, 2048> sdsp_sincTable = makeSincTable();
 
-template <int phaseIndex>
-void SDsp::runPhase() {
-    [this]<std::size_t... k>(std::index_sequence<k...>) {
-        (
-            [this] {
-                constexpr Action action = schedule[phaseIndex][k];
-                SDspVoice& voice = voices[action.voice];
-                // clang-format off
-                switch (action.step) {
-                case None: break;
-                case V1: v1(voice); break;
-                case V2: v2(voice); break;
-                case V3: v3a(voice), v3b(voice), v3c(voice); break;
-                case V3a: v3a(voice); break;
-                case V3b: v3b(voice); break;
-                case V3c: v3c(voice); break;
-                case V4: v4(voice); break;
-                case V5: v5(voice); break;
-                case V6: v6(voice); break;
-                case V7: v7(voice); break;
-                case V8: v8(voice); break;
-                case V9: v9(voice); break;
-                case E22: e22(); break;
-                case E23: e23(); break;
-                case E24: e24(); break;
-                case E25: e25(); break;
-                case E26: e26(); break;
-                case E27: e27(); break;
-                case E28: e28(); break;
-                case E29: e29(); break;
-                case E30: e30(); break;
-                case M27: m27(); break;
-                case M28: m28(); break;
-                case M29: m29(); break;
-                case M30: m30(); break;
-                }
-                // clang-format on
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<4>());
-}
-
-namespace {
-
-using PhaseFunction = void (SDsp::*)();
-
-constexpr std::array<PhaseFunction, 32> phaseFunctions = []<std::size_t... p>(std::index_sequence<p...>) {
-    return std::array<PhaseFunction, 32>{&SDsp::runPhase<p>...};
-}
-(std::make_index_sequence<32>());
-
-} // namespace
-
 // --- Set-up -----------------------------------------------------------------------------------------------------
 
 void SDsp::bindRam(u8* apuRam) {
@@ -302,13 +247,6 @@ void SDsp::loadRegisters(const u8 (&registers)[128]) {
     phase = 0;
     std::fill_n(echoBuffer, sizeof echoBuffer, u8{0});
     rateCounter = 0;
-}
-
-void SDsp::advance(s32 clocks) {
-    for (; clocks > 0; --clocks) {
-        (this->*phaseFunctions[phase])();
-        phase = (phase + 1) & 31;
-    }
 }
 
 void SDsp::writeRegister(u32 address, u8 value) {
@@ -442,7 +380,7 @@ void SDsp::runEnvelope(SDspVoice& voice) {
         voice.voiceEnvelope = e;
 }
 
-void SDsp::voiceOutput(SDspVoice& voice, int channel) {
+[[gnu::always_inline]] inline void SDsp::voiceOutput(SDspVoice& voice, int channel) {
     const bool heard = voiceSwitch.load(std::memory_order_relaxed) >> (voice.voiceNumber + 8 * channel) & 1;
     const s32 amp = heard ? (workSample * signedByte(voice.registers[Reg::VOLL + channel])) >> 7 : 0;
     sumMain[channel] = clamp16(sumMain[channel] + amp);
@@ -452,12 +390,12 @@ void SDsp::voiceOutput(SDspVoice& voice, int channel) {
 
 // --- Voice steps ------------------------------------------------------------------------------------------------
 
-void SDsp::v1(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v1(SDspVoice& voice) {
     workDirEntry = latchDir * 0x100 + latchSource * 4;
     latchSource = voice.registers[Reg::SRCN];
 }
 
-void SDsp::v2(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v2(SDspVoice& voice) {
     // The start address during key-on, the loop address otherwise.
     const u32 entry = (workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
     latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
@@ -465,16 +403,16 @@ void SDsp::v2(SDspVoice& voice) {
     workPitch = voice.registers[Reg::PITCHL];
 }
 
-void SDsp::v3a(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v3a(SDspVoice& voice) {
     workPitch += (voice.registers[Reg::PITCHH] & 0x3F) << 8;
 }
 
-void SDsp::v3b(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v3b(SDspVoice& voice) {
     latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
     latchBlockHeader = ram[voice.blockAddress];
 }
 
-void SDsp::v3c(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v3c(SDspVoice& voice) {
     // `workSample` still holds the previous voice's output.
     if (latchPmon & voice.voiceBit)
         workPitch += ((workSample >> 5) * workPitch) >> 10;
@@ -515,7 +453,7 @@ void SDsp::v3c(SDspVoice& voice) {
         runEnvelope(voice);
 }
 
-void SDsp::v4(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v4(SDspVoice& voice) {
     workLooped = 0;
     if (voice.sampleCursor >= 0x4000) {
         decodeBrr(voice);
@@ -533,7 +471,7 @@ void SDsp::v4(SDspVoice& voice) {
     voiceOutput(voice, 0);
 }
 
-void SDsp::v5(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v5(SDspVoice& voice) {
     voiceOutput(voice, 1);
     s32 endx = reg(Reg::ENDX) | workLooped;
     if (voice.keyOnCountdown == 5)
@@ -541,20 +479,20 @@ void SDsp::v5(SDspVoice& voice) {
     pendingEndx = static_cast<u8>(endx);
 }
 
-void SDsp::v6(SDspVoice&) {
+[[gnu::always_inline]] inline void SDsp::v6(SDspVoice&) {
     pendingOutx = static_cast<u8>(workSample >> 8);
 }
 
-void SDsp::v7(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v7(SDspVoice& voice) {
     dspRegisters[Reg::ENDX] = pendingEndx;
     pendingEnvx = voice.latchEnvx;
 }
 
-void SDsp::v8(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v8(SDspVoice& voice) {
     voice.registers[Reg::OUTX] = pendingOutx;
 }
 
-void SDsp::v9(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::v9(SDspVoice& voice) {
     voice.registers[Reg::ENVX] = pendingEnvx;
 }
 
@@ -565,7 +503,7 @@ s32 SDsp::echoTap(int channel) const {
     return (echoHistory[echoHistoryIndex + k + 1][channel] * signedByte(reg(Reg::firCoefficient(k)))) >> 6;
 }
 
-void SDsp::e22() {
+[[gnu::always_inline]] inline void SDsp::e22() {
     echoHistoryIndex = (echoHistoryIndex + 1) & 7;
     workEchoAddress = (latchEchoStart * 0x100 + echoCursor) & 0xFFFF;
     const u8* memory = echoMemory();
@@ -575,7 +513,7 @@ void SDsp::e22() {
     sumEchoIn[1] = echoTap<0>(1);
 }
 
-void SDsp::e23() {
+[[gnu::always_inline]] inline void SDsp::e23() {
     for (int ch = 0; ch < 2; ++ch)
         sumEchoIn[ch] += echoTap<1>(ch) + echoTap<2>(ch);
     const u8* memory = echoMemory();
@@ -584,24 +522,24 @@ void SDsp::e23() {
     echoHistory[echoHistoryIndex][1] = echoHistory[echoHistoryIndex + 8][1] = right;
 }
 
-void SDsp::e24() {
+[[gnu::always_inline]] inline void SDsp::e24() {
     for (int ch = 0; ch < 2; ++ch)
         sumEchoIn[ch] += echoTap<3>(ch) + echoTap<4>(ch) + echoTap<5>(ch);
 }
 
-void SDsp::e25() {
+[[gnu::always_inline]] inline void SDsp::e25() {
     for (int ch = 0; ch < 2; ++ch)
         sumEchoIn[ch] = clamp16(s16Of(sumEchoIn[ch] + echoTap<6>(ch)) + s16Of(echoTap<7>(ch))) & ~1;
 }
 
-void SDsp::e26() {
+[[gnu::always_inline]] inline void SDsp::e26() {
     sumMain[0] = clamp16(s16Of((sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
                          s16Of((sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
     for (int ch = 0; ch < 2; ++ch)
         sumEchoOut[ch] = clamp16(sumEchoOut[ch] + s16Of((sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
 }
 
-void SDsp::e27() {
+[[gnu::always_inline]] inline void SDsp::e27() {
     s32 left = sumMain[0];
     s32 right = clamp16(s16Of((sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
                         s16Of((sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
@@ -612,11 +550,11 @@ void SDsp::e27() {
         output->push(static_cast<s16>(left), static_cast<s16>(right));
 }
 
-void SDsp::e28() {
+[[gnu::always_inline]] inline void SDsp::e28() {
     latchEchoWrite = reg(Reg::FLG);
 }
 
-void SDsp::e29() {
+[[gnu::always_inline]] inline void SDsp::e29() {
     latchEchoStart = reg(Reg::ESA);
     if (echoCursor == 0)
         echoSpan = (reg(Reg::EDL) & 0x0F) * 0x800;
@@ -632,7 +570,7 @@ void SDsp::e29() {
     latchEchoWrite = reg(Reg::FLG);
 }
 
-void SDsp::e30() {
+[[gnu::always_inline]] inline void SDsp::e30() {
     if (!(latchEchoWrite & Flg::echoWritesOff)) {
         u8* memory = echoMemory();
         const u32 address = (workEchoAddress + 2) & 0xFFFF;
@@ -642,23 +580,23 @@ void SDsp::e30() {
     sumEchoOut[1] = 0;
 }
 
-void SDsp::m27() {
+[[gnu::always_inline]] inline void SDsp::m27() {
     latchPmon = reg(Reg::PMON) & 0xFE; // Voice 0 is never modulated.
 }
 
-void SDsp::m28() {
+[[gnu::always_inline]] inline void SDsp::m28() {
     latchNon = reg(Reg::NON);
     latchEon = reg(Reg::EON);
     latchDir = reg(Reg::DIR);
 }
 
-void SDsp::m29() {
+[[gnu::always_inline]] inline void SDsp::m29() {
     oddSample = !oddSample;
     if (oddSample)
         keyOnWritten &= static_cast<u8>(~keyOnActive); // A key-on bit is cleared once taken.
 }
 
-void SDsp::m30() {
+[[gnu::always_inline]] inline void SDsp::m30() {
     if (oddSample) {
         keyOnActive = keyOnWritten;
         latchKoff = reg(Reg::KOFF);
@@ -667,6 +605,65 @@ void SDsp::m30() {
         rateCounter = 30719;
     if (rateFires(reg(Reg::FLG) & 0x1F))
         noiseLfsr = (noiseLfsr >> 1) | (((noiseLfsr ^ (noiseLfsr >> 1)) & 1) << 14);
+}
+
+// --- The schedule ---------------------------------------------------------------------------------------------
+
+template <int phaseIndex>
+void SDsp::runPhase() {
+    [this]<std::size_t... k>(std::index_sequence<k...>) {
+        (
+            [this] {
+                constexpr Action action = schedule[phaseIndex][k];
+                SDspVoice& voice = voices[action.voice];
+                // clang-format off
+                switch (action.step) {
+                case None: break;
+                case V1: v1(voice); break;
+                case V2: v2(voice); break;
+                case V3: v3a(voice), v3b(voice), v3c(voice); break;
+                case V3a: v3a(voice); break;
+                case V3b: v3b(voice); break;
+                case V3c: v3c(voice); break;
+                case V4: v4(voice); break;
+                case V5: v5(voice); break;
+                case V6: v6(voice); break;
+                case V7: v7(voice); break;
+                case V8: v8(voice); break;
+                case V9: v9(voice); break;
+                case E22: e22(); break;
+                case E23: e23(); break;
+                case E24: e24(); break;
+                case E25: e25(); break;
+                case E26: e26(); break;
+                case E27: e27(); break;
+                case E28: e28(); break;
+                case E29: e29(); break;
+                case E30: e30(); break;
+                case M27: m27(); break;
+                case M28: m28(); break;
+                case M29: m29(); break;
+                case M30: m30(); break;
+                }
+                // clang-format on
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<4>());
+}
+
+void SDsp::advance(s32 clocks) {
+    while (clocks > 0) {
+        // From the current phase to the end of the sample, or as far as the clocks reach.
+        const s32 begin = phase;
+        const s32 end = std::min(32, begin + clocks);
+        [&]<int... p>(std::integer_sequence<int, p...>) {
+            ((p >= begin && p < end ? runPhase<p>() : void()), ...);
+        }
+        (std::make_integer_sequence<int, 32>());
+        clocks -= end - begin;
+        phase = end & 31;
+    }
 }
 
 } // namespace kazo::snes

@@ -19,19 +19,6 @@ Spc700 spc700;
 
 namespace {
 
-// Timers 0 and 1 count at 8 kHz, timer 2 at 64 kHz. `clocks` is at most 11, so at most one prescaler overflow results.
-template <u32 prescale>
-void tick(Spc700Timer& timer, u32 clocks) {
-    timer.prescaleCount = static_cast<u8>(timer.prescaleCount + clocks);
-    if (timer.prescaleCount < prescale)
-        return;
-    timer.prescaleCount = static_cast<u8>(timer.prescaleCount - prescale);
-    if (timer.enabled && ++timer.divideCount == timer.target) {
-        timer.divideCount = 0;
-        timer.outputCount = (timer.outputCount + 1) & 15;
-    }
-}
-
 // The register and memory moves, by stage. Each letter is one step of the instruction after its opcode fetch; a
 // bar ends a stage. Letters that spend no clock: m (the address is X in the direct page), j (add Y to the pointer),
 // n (X + 1). Every other letter is one clock:
@@ -47,6 +34,8 @@ enum class MoveRegister : u8 { A, X, Y, Temporary };
 struct StagedMove {
     const char* plan = nullptr;
     MoveRegister reg = MoveRegister::A;
+    u32 stages = 0;
+    std::array<u32, 8> stageStart{}; // where each stage's letters begin in the plan, and where the plan ends
 };
 
 constexpr std::array<StagedMove, 256> stagedMoves = [] {
@@ -89,7 +78,112 @@ constexpr std::array<StagedMove, 256> stagedMoves = [] {
     moves[0xF9] = {"dy|r", X};
     moves[0xFA] = {"d|R|d|w", Temporary};
     moves[0xFB] = {"dx|r", Y};
+    for (StagedMove& move : moves) {
+        if (!move.plan)
+            continue;
+        u32 i = 0;
+        for (move.stages = 1; move.plan[i]; ++i) {
+            if (move.plan[i] == '|')
+                move.stageStart[move.stages++] = i + 1;
+        }
+        move.stageStart[move.stages] = i + 1;
+    }
     return moves;
+}();
+
+template <char letter, MoveRegister reg>
+void moveStep(Spc700& cpu) {
+    u8* const registers[] = {&cpu.a, &cpu.x, &cpu.y, nullptr};
+    u8* const target = registers[static_cast<int>(reg)];
+    const auto setNz = [&](u32 result, u32 signBit) {
+        cpu.n = result & signBit;
+        cpu.z = result == 0;
+    };
+    const auto nextInPage = [&] { return cpu.directAddress(cpu.tmpAddress + 1u); };
+    const auto memoryBit = [&] {
+        cpu.bitIndex = static_cast<u8>(cpu.tmpAddress >> 13);
+        cpu.tmpAddress &= 0x1FFF;
+        return cpu.read(cpu.tmpAddress);
+    };
+    u16& address = cpu.tmpAddress;
+    switch (letter) {
+    case 'd': address = cpu.directAddress(cpu.fetch()); break;
+    case 'l': address = cpu.fetch(); break;
+    case 'h': address = static_cast<u16>(address | cpu.fetch() << 8); break;
+    case 'I': cpu.tmpWrite = cpu.fetch(); break;
+    case 'i': cpu.clock(); break;
+    case 'x': cpu.clock(), address = cpu.directAddress(address + cpu.x); break;
+    case 'y': cpu.clock(), address = cpu.directAddress(address + cpu.y); break;
+    case 'X': cpu.clock(), address = static_cast<u16>(address + cpu.x); break;
+    case 'Y': cpu.clock(), address = static_cast<u16>(address + cpu.y); break;
+    case 'm': address = cpu.directAddress(cpu.x); break;
+    case 'j': address = static_cast<u16>(address + cpu.y); break;
+    case 'n': ++cpu.x; break;
+    case 'p': cpu.tmpWord = cpu.read(address); break;
+    case 'q': address = static_cast<u16>(cpu.tmpWord | cpu.read(nextInPage()) << 8); break;
+    case 'r': *target = cpu.read(address), setNz(*target, 0x80); break;
+    case 'R': cpu.tmpWrite = cpu.tmpRead = cpu.read(address); break;
+    case 'D': cpu.read(address); break;
+    case 'w': cpu.write(address, target ? *target : static_cast<u8>(cpu.tmpWrite)); break;
+    case 'W': cpu.write(nextInPage(), cpu.y); break;
+    case 'a': cpu.a = cpu.read(address); break;
+    case 'b': cpu.y = cpu.read(nextInPage()), setNz(static_cast<u32>(cpu.y << 8 | cpu.a), 0x8000); break;
+    case 'C': {
+        const u8 operand = cpu.read(address);
+        setNz(static_cast<u8>(cpu.y - operand), 0x80);
+        cpu.c = cpu.y >= operand;
+        break;
+    }
+    case 'c': cpu.c = memoryBit() >> cpu.bitIndex & 1; break;
+    case 'k': cpu.tmpWrite = static_cast<u8>((memoryBit() & ~(1u << cpu.bitIndex)) | u32{cpu.c} << cpu.bitIndex); break;
+    default: break;
+    }
+}
+
+// The letters of one stage, unrolled.
+template <u32 opcode, u32 stage>
+void moveStage(Spc700& cpu) {
+    constexpr StagedMove move = stagedMoves[opcode];
+    constexpr u32 begin = move.stageStart[stage];
+    constexpr u32 end = move.stageStart[stage + 1] - 1;
+    [&]<u32... i>(std::integer_sequence<u32, i...>) {
+        (moveStep<move.plan[begin + i], move.reg>(cpu), ...);
+    }
+    (std::make_integer_sequence<u32, end - begin>());
+}
+
+// Reads and raises `resumeStep`; the last stage sets it back to 0.
+template <u32 opcode>
+void moveStages(Spc700& cpu) {
+    constexpr u32 stages = stagedMoves[opcode].stages;
+    const u32 stage = cpu.resumeStep++;
+    [&]<u32... s>(std::integer_sequence<u32, s...>) {
+        ((stage == s ? moveStage<opcode, s>(cpu) : void()), ...);
+    }
+    (std::make_integer_sequence<u32, stages>());
+    if (stage + 1 == stages)
+        cpu.resumeStep = 0;
+}
+
+using MoveStages = void (*)(Spc700&);
+
+constexpr std::array<MoveStages, 256> moveStagesTable = []<std::size_t... op>(std::index_sequence<op...>) {
+    const auto entry = []<u32 opcode>() -> MoveStages {
+        if constexpr (stagedMoves[opcode].plan != nullptr)
+            return moveStages<opcode>;
+        else
+            return nullptr;
+    };
+    return std::array<MoveStages, 256>{entry.template operator()<op>()...};
+}
+(std::make_index_sequence<256>());
+
+// Every opcode: the moves by their stages, the rest whole.
+const std::array<Spc700Instruction, 256> dispatch = [] {
+    std::array<Spc700Instruction, 256> table{};
+    for (u32 opcode = 0; opcode < 256; ++opcode)
+        table[opcode] = moveStagesTable[opcode] ? moveStagesTable[opcode] : spc700_instructions[opcode];
+    return table;
 }();
 
 } // namespace
@@ -123,34 +217,6 @@ void Spc700::setStatusByte(u8 value) {
     i = value & 0x04;
     z = value & 0x02;
     c = value & 0x01;
-}
-
-void Spc700::idle(u32 clocks) {
-    tick<128>(timer0, clocks);
-    tick<128>(timer1, clocks);
-    tick<16>(timer2, clocks);
-    cycleBalance += static_cast<s32>(clocks);
-    sdsp.pendingClocks += static_cast<s32>(clocks);
-}
-
-void Spc700::clock() {
-    idle(1);
-}
-
-u8 Spc700::read(u16 address) {
-    clock();
-    if ((address & 0xFFF0) == 0x00F0)
-        return readIo(address);
-    if (address >= 0xFFC0 && bootRomEnabled)
-        return spc700_bootRom[address & 0x3F];
-    return ram[address];
-}
-
-void Spc700::write(u16 address, u8 value) {
-    clock();
-    if ((address & 0xFFF0) == 0x00F0)
-        writeIo(address, value);
-    ram[address] = value;
 }
 
 u8 Spc700::readIo(u16 address) {
@@ -206,73 +272,9 @@ void Spc700::writeIo(u16 address, u8 value) {
 }
 
 void Spc700::step() {
-    if (resumeStep == 0) {
+    if (resumeStep == 0)
         opcode = fetch();
-        if (!stagedMoves[opcode].plan) {
-            spc700_instructions[opcode](*this);
-            return;
-        }
-    }
-    stagedMoveStage();
-}
-
-void Spc700::stagedMoveStage() {
-    const StagedMove& move = stagedMoves[opcode];
-    const u32 stage = resumeStep++;
-    const char* letter = move.plan;
-    for (u32 bars = 0; bars < stage; ++letter)
-        bars += *letter == '|';
-
-    u8* const registers[] = {&a, &x, &y, nullptr};
-    u8* const target = registers[static_cast<int>(move.reg)];
-    const auto value = [&] { return target ? *target : static_cast<u8>(tmpWrite); };
-    const auto setNz = [&](u32 result, u32 signBit) {
-        n = result & signBit;
-        z = result == 0;
-    };
-    const auto nextInPage = [&] { return directAddress(tmpAddress + 1u); };
-    const auto memoryBit = [&] {
-        bitIndex = static_cast<u8>(tmpAddress >> 13);
-        tmpAddress &= 0x1FFF;
-        return read(tmpAddress);
-    };
-
-    for (; *letter && *letter != '|'; ++letter) {
-        switch (*letter) {
-        case 'd': tmpAddress = directAddress(fetch()); break;
-        case 'l': tmpAddress = fetch(); break;
-        case 'h': tmpAddress = static_cast<u16>(tmpAddress | fetch() << 8); break;
-        case 'I': tmpWrite = fetch(); break;
-        case 'i': clock(); break;
-        case 'x': clock(), tmpAddress = directAddress(tmpAddress + x); break;
-        case 'y': clock(), tmpAddress = directAddress(tmpAddress + y); break;
-        case 'X': clock(), tmpAddress = static_cast<u16>(tmpAddress + x); break;
-        case 'Y': clock(), tmpAddress = static_cast<u16>(tmpAddress + y); break;
-        case 'm': tmpAddress = directAddress(x); break;
-        case 'j': tmpAddress = static_cast<u16>(tmpAddress + y); break;
-        case 'n': ++x; break;
-        case 'p': tmpWord = read(tmpAddress); break;
-        case 'q': tmpAddress = static_cast<u16>(tmpWord | read(nextInPage()) << 8); break;
-        case 'r': *target = read(tmpAddress), setNz(*target, 0x80); break;
-        case 'R': tmpWrite = tmpRead = read(tmpAddress); break;
-        case 'D': read(tmpAddress); break;
-        case 'w': write(tmpAddress, value()); break;
-        case 'W': write(nextInPage(), y); break;
-        case 'a': a = read(tmpAddress); break;
-        case 'b': y = read(nextInPage()), setNz(static_cast<u32>(y << 8 | a), 0x8000); break;
-        case 'C': {
-            const u8 operand = read(tmpAddress);
-            setNz(static_cast<u8>(y - operand), 0x80);
-            c = y >= operand;
-            break;
-        }
-        case 'c': c = memoryBit() >> bitIndex & 1; break;
-        case 'k': tmpWrite = static_cast<u8>((memoryBit() & ~(1u << bitIndex)) | u32{c} << bitIndex); break;
-        default: break;
-        }
-    }
-    if (!*letter)
-        resumeStep = 0;
+    dispatch[opcode](*this);
 }
 
 } // namespace kazo::snes

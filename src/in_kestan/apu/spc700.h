@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/types.h"
+#include "in_kestan/apu/sdsp.h"
 
 #include <array>
 #include <memory>
@@ -37,27 +38,48 @@ public:
     u8 statusByte() const;
     void setStatusByte(u8 value);
 
-    s32 cycleBalance = 0;
+    s32 cycleBalance = 0; // The processor runs while it is negative.
     std::unique_ptr<u8[]> ram = std::make_unique<u8[]>(0x10000);
     u32 opcode = 0;
-    u32 resumeStep = 0;
+    u32 resumeStep = 0; // The next stage of a move; 0 fetches a new opcode.
+    // The operands of the instruction in progress, kept here so that a move can resume.
     u16 tmpRead = 0, tmpAddress = 0, tmpWrite = 0, tmpWord = 0;
     u8 bitIndex = 0;
     u16 pc = 0;
     u8 sp = 0;
-    u8 a = 0, y = 0;
+    u8 a = 0, y = 0; // Also the pair YA, A low.
     u8 x = 0;
     bool n = false, v = false, p = false, b = false, h = false, i = false, z = false, c = false;
     bool bootRomEnabled = true;
-    u32 dspSelect = 0;
+    u32 dspSelect = 0; // The S-DSP register that 0xF3 reaches.
     u32 aux4 = 0, aux5 = 0;
     Spc700Timer timer0{}, timer1{}, timer2{};
 
     // The bus, a clock an access.
-    void clock();
-    void idle(u32 clocks);
-    u8 read(u16 address);
-    void write(u16 address, u8 value);
+    void clock() { idle(1); }
+    // `clocks` is at most 11, so a prescaler overflows at most once.
+    void idle(u32 clocks) {
+        tick<128>(timer0, clocks);
+        tick<128>(timer1, clocks);
+        tick<16>(timer2, clocks);
+        cycleBalance += static_cast<s32>(clocks);
+        sdsp.pendingClocks += static_cast<s32>(clocks);
+    }
+    u8 read(u16 address) {
+        clock();
+        if ((address & 0xFFF0) == 0x00F0)
+            return readIo(address);
+        if (address >= 0xFFC0 && bootRomEnabled)
+            return spc700_bootRom[address & 0x3F];
+        return ram[address];
+    }
+    // Writes under the boot ROM land in the RAM.
+    void write(u16 address, u8 value) {
+        clock();
+        if ((address & 0xFFF0) == 0x00F0)
+            writeIo(address, value);
+        ram[address] = value;
+    }
     u8 fetch() { return read(pc++); }
     u16 fetchWord() {
         const u8 low = fetch();
@@ -68,9 +90,21 @@ public:
     u8 pop() { return read(static_cast<u16>(0x100 | ++sp)); }
 
 private:
+    // Timers 0 and 1 count at 8 kHz, timer 2 at 64 kHz; the prescaler runs while a timer is off.
+    template <u32 prescale>
+    static void tick(Spc700Timer& timer, u32 clocks) {
+        timer.prescaleCount = static_cast<u8>(timer.prescaleCount + clocks);
+        if (timer.prescaleCount < prescale)
+            return;
+        timer.prescaleCount = static_cast<u8>(timer.prescaleCount - prescale);
+        if (timer.enabled && ++timer.divideCount == timer.target) {
+            timer.divideCount = 0;
+            timer.outputCount = (timer.outputCount + 1) & 15;
+        }
+    }
+
     u8 readIo(u16 address);
     void writeIo(u16 address, u8 value);
-    void stagedMoveStage();
 };
 
 // Runs one whole instruction whose opcode has been fetched; the moves run through their stages instead.

@@ -3,6 +3,8 @@
 
 #include "in_kestan/apu/spc700.h"
 
+#include <utility>
+
 namespace kazo::snes {
 namespace {
 

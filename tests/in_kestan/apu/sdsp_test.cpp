@@ -31,21 +31,25 @@ struct Echo {
 
 // Voice 0 plays `block` at the S-DSP's own rate. With echo, FLG opens the echo writes, the buffer is flushed for
 // 250 ms, and the key-on waits for the main processor's word.
-Spc700Code toneProgram(bool echo) {
-    Spc700Code code;
-    for (const u8 reg : {0x2D, 0x3D, 0x4D, 0x5C, 0x2C, 0x3C, 0x0D, 0x05})
-        code.dsp(reg, 0);
-    code.dsp(0x6C, echo ? 0x00 : 0x20);
-    for (const u8 reg : {0x00, 0x01, 0x0C, 0x1C, 0x07})
-        code.dsp(reg, 0x7F);
-    code.dsp(0x02, 0x00).dsp(0x03, 0x10).dsp(0x04, 0).dsp(0x5D, directory >> 8);
+fixtures::SpcCode toneProgram(bool echo) {
+    using namespace fixtures::dsp;
+    fixtures::SpcCode code(codeAddress);
+    for (const u8 reg : {PMON, NON, EON, KOFF, EVOLL, EVOLR, EFB, ADSR1})
+        code.Dsp(reg, 0);
+    code.Dsp(FLG, echo ? 0x00 : 0x20);
+    for (const u8 reg : {VOLL, VOLR, MVOLL, MVOLR, GAIN})
+        code.Dsp(reg, 0x7F);
+    code.Dsp(PITCHL, 0x00).Dsp(PITCHH, 0x10).Dsp(SRCN, 0).Dsp(DIR, directory >> 8);
     if (echo) {
-        code.dsp(0x6D, 0x80).dsp(0x7D, 2).dsp(0x4D, 1).dsp(0x2C, 0x40).dsp(0x3C, 0x40);
-        for (int k = 0; k < 7; ++k)
-            code.dsp(static_cast<u8>(0x0F + 0x10 * k), 0);
-        code.dsp(0x7F, 0x40).waitForPort0();
+        code.Dsp(ESA, 0x80).Dsp(EDL, 2).Dsp(EON, 1).Dsp(EVOLL, 0x40).Dsp(EVOLR, 0x40);
+        for (unsigned tap = 0; tap < 7; ++tap)
+            code.Dsp(Fir(tap), 0);
+        // Waits for the main processor to write something other than 0 to port 0.
+        const u16 wait = code.Here();
+        code.Dsp(Fir(7), 0x40).Op({0xE4, 0xF4}).Branch(0xF0, wait);
     }
-    return code.dsp(0x4C, 0x01).loopForever();
+    code.Dsp(KON, 0x01);
+    return code.Halt();
 }
 
 void place(std::array<u8, 9> block) {
@@ -63,7 +67,7 @@ Tone play(const std::array<u8, 9>& block, u32 rate, u32 frames, u32 interpolatio
     SoundUnit unit(rate, interpolation);
     apu_setVoiceSwitch(voiceSwitch);
     place(block);
-    unit.start(toneProgram(false).code, codeAddress);
+    unit.start(toneProgram(false));
     unit.render(rate / 10);
     const std::vector<s16> sound = unit.render(frames);
     return {Left(sound), Right(sound)};
@@ -101,7 +105,7 @@ TEST(SDspSound, EchoAddsTheDelayedVoiceAfterTheBuffersLength) {
         // At the S-DSP's own rate the resampler copies.
         SoundUnit unit(31950, 0, separate);
         place(constantBlock);
-        unit.start(toneProgram(true).code, codeAddress);
+        unit.start(toneProgram(true));
         unit.wait(250);
         unit.discard();
         apu_portWrite(0, 1);
@@ -128,31 +132,34 @@ TEST(SDspSound, EchoAddsTheDelayedVoiceAfterTheBuffersLength) {
 namespace kazo::snes {
 namespace {
 
+using namespace fixtures::dsp;
+constexpr u8 ENVX = 0x08, OUTX = 0x09, ENDX = 0x7C;
+
 // The S-DSP driven directly: registers written as the SPC700 would, and whole samples run at once.
 class SDspTest : public testing::Test {
 protected:
     SDspTest() : unit(31950) {
         run(8); // the soft reset releases the voices that the power-on registers key on
-        for (const u32 reg : {0x2D, 0x3D, 0x4D, 0x5C, 0x2C, 0x3C, 0x0D, 0x05, 0x4C, 0x7D})
+        for (const u8 reg : {PMON, NON, EON, KOFF, EVOLL, EVOLR, EFB, ADSR1, KON, EDL})
             sdsp.writeRegister(reg, 0);
-        sdsp.writeRegister(0x5D, directory >> 8);
-        sdsp.writeRegister(0x6C, 0x20);
-        sdsp.writeRegister(0x0C, 0x7F);
-        sdsp.writeRegister(0x1C, 0x7F);
+        sdsp.writeRegister(DIR, directory >> 8);
+        sdsp.writeRegister(FLG, 0x20);
+        sdsp.writeRegister(MVOLL, 0x7F);
+        sdsp.writeRegister(MVOLR, 0x7F);
         unit.discard();
     }
 
     static void voice(u32 v, u8 gain = 0x7F, u16 pitch = 0x1000) {
-        for (const u32 reg : {0x0, 0x1})
-            sdsp.writeRegister(v * 16 + reg, 0x7F);
-        sdsp.writeRegister(v * 16 + 2, static_cast<u8>(pitch));
-        sdsp.writeRegister(v * 16 + 3, static_cast<u8>(pitch >> 8));
-        sdsp.writeRegister(v * 16 + 4, 0);
-        sdsp.writeRegister(v * 16 + 5, 0);
-        sdsp.writeRegister(v * 16 + 7, gain);
+        sdsp.writeRegister(Voice(v, VOLL), 0x7F);
+        sdsp.writeRegister(Voice(v, VOLR), 0x7F);
+        sdsp.writeRegister(Voice(v, PITCHL), static_cast<u8>(pitch));
+        sdsp.writeRegister(Voice(v, PITCHH), static_cast<u8>(pitch >> 8));
+        sdsp.writeRegister(Voice(v, SRCN), 0);
+        sdsp.writeRegister(Voice(v, ADSR1), 0);
+        sdsp.writeRegister(Voice(v, GAIN), gain);
     }
 
-    static void keyOn(u32 voices) { sdsp.writeRegister(0x4C, static_cast<u8>(voices)); }
+    static void keyOn(u32 voices) { sdsp.writeRegister(KON, static_cast<u8>(voices)); }
 
     static void run(u32 samples) { sdsp.advance(static_cast<s32>(32 * samples)); }
 
@@ -204,9 +211,9 @@ TEST_F(SDspTest, EveryInterpolationKeepsAConstantAndUnknownValuesMeanGaussian) {
         heard[c.interpolation] = left(200);
         for (std::size_t i = 100; i < 200; ++i)
             ASSERT_NEAR(heard[c.interpolation][i], 8001, c.tolerance) << c.interpolation << " at " << i;
-        sdsp.writeRegister(0x5C, 1);
+        sdsp.writeRegister(KOFF, 1);
         left(200);
-        sdsp.writeRegister(0x5C, 0);
+        sdsp.writeRegister(KOFF, 0);
     }
     EXPECT_EQ(heard[5], heard[2]);
     EXPECT_EQ(heard[200], heard[2]);
@@ -218,9 +225,9 @@ TEST_F(SDspTest, KeyOnIsTakenEveryOtherSampleAndStartsFromZeroInAttack) {
     std::set<u32> startParities, delays;
     for (u32 delay = 0; delay < 4; ++delay) {
         // A release falls by 8 a sample, so 300 samples silence the voice.
-        sdsp.writeRegister(0x5C, 1);
+        sdsp.writeRegister(KOFF, 1);
         left(300);
-        sdsp.writeRegister(0x5C, 0);
+        sdsp.writeRegister(KOFF, 0);
         left(delay);
         const u32 written = elapsed;
         keyOn(1);
@@ -252,15 +259,15 @@ TEST_F(SDspTest, AnEndWithoutLoopSilencesTheVoiceAndALoopSetsEndx) {
         std::copy(constantBlock.begin(), constantBlock.end(), &spc700.ram[blockAddress + 9]);
         spc700.ram[blockAddress + 9] = c.secondHeader;
         voice(0);
-        sdsp.writeRegister(0x7C, 0);
+        sdsp.writeRegister(ENDX, 0);
         keyOn(1);
         const std::vector<s16> out = left(60);
         EXPECT_NE(out[12], 0) << int{c.secondHeader};
         EXPECT_EQ(out[59] != 0, c.heardAfter) << int{c.secondHeader};
-        EXPECT_EQ(sdsp.readRegister(0x7C) & 1, 1) << "the end of a sample sets ENDX either way";
-        sdsp.writeRegister(0x5C, 1);
+        EXPECT_EQ(sdsp.readRegister(ENDX) & 1, 1) << "the end of a sample sets ENDX either way";
+        sdsp.writeRegister(KOFF, 1);
         left(300);
-        sdsp.writeRegister(0x5C, 0);
+        sdsp.writeRegister(KOFF, 0);
     }
 }
 
@@ -283,8 +290,8 @@ TEST_F(SDspTest, AdsrAttacksDecaysToTheSustainLevelAndHolds) {
     place(constantBlock);
     voice(0);
     // Attack 10 (rate 21: +32 every 20 samples, 40 ms to the top), decay 7 (rate 30), sustain level 3, sustain rate 0.
-    sdsp.writeRegister(0x05, 0x80 | 0x70 | 0x0A);
-    sdsp.writeRegister(0x06, 3 << 5);
+    sdsp.writeRegister(Voice(0, ADSR1), 0x80 | 0x70 | 0x0A);
+    sdsp.writeRegister(Voice(0, ADSR2), 3 << 5);
     keyOn(1);
     std::vector<s32> envelope;
     for (int i = 0; i < 2000; ++i) {
@@ -312,38 +319,72 @@ TEST_F(SDspTest, LargeShiftsGiveMinus2048OrZero) {
             EXPECT_TRUE(sample == -4096 || sample == 0) << int{shift} << ": " << sample;
         }
         EXPECT_NE(std::count(sdsp.voices[0].decodedHistory, sdsp.voices[0].decodedHistory + 12, -4096), 0);
-        sdsp.writeRegister(0x5C, 1);
+        sdsp.writeRegister(KOFF, 1);
         left(40);
-        sdsp.writeRegister(0x5C, 0);
+        sdsp.writeRegister(KOFF, 0);
     }
 }
 
 TEST_F(SDspTest, ASwitchedOffVoiceLeavesMainAndEchoButKeepsItsRegisters) {
     place(constantBlock);
     voice(3);
-    sdsp.writeRegister(0x6D, 0x80);
-    sdsp.writeRegister(0x7D, 1);
-    sdsp.writeRegister(0x4D, 0x08);
-    sdsp.writeRegister(0x7F, 0x40);
-    sdsp.writeRegister(0x2C, 0x40);
-    sdsp.writeRegister(0x6C, 0x00);
+    sdsp.writeRegister(ESA, 0x80);
+    sdsp.writeRegister(EDL, 1);
+    sdsp.writeRegister(EON, 0x08);
+    sdsp.writeRegister(Fir(7), 0x40);
+    sdsp.writeRegister(EVOLL, 0x40);
+    sdsp.writeRegister(FLG, 0x00);
     apu_setVoiceSwitch(0xF7);
     keyOn(0x08);
     EXPECT_EQ(fixtures::Peak(left(2000)), 0);
-    EXPECT_NE(sdsp.readRegister(0x38), 0) << "ENVX";
-    EXPECT_NE(sdsp.readRegister(0x39), 0) << "OUTX";
+    EXPECT_NE(sdsp.readRegister(Voice(3, ENVX)), 0);
+    EXPECT_NE(sdsp.readRegister(Voice(3, OUTX)), 0);
     apu_setVoiceSwitch(0xFF);
     EXPECT_NEAR(left(10).back(), 8001, 1);
 }
 
 TEST_F(SDspTest, EchoOfLengthZeroUsesFourBytes) {
-    sdsp.writeRegister(0x6D, 0x80);
+    sdsp.writeRegister(ESA, 0x80);
     left(8000); // the span of the power-on registers, 28 KB, runs out before EDL 0 takes over
     std::fill_n(&spc700.ram[0x8000], 0x1000, u8{0x55});
-    sdsp.writeRegister(0x6C, 0x00);
+    sdsp.writeRegister(FLG, 0x00);
     left(2000);
     EXPECT_EQ(std::count(&spc700.ram[0x8000], &spc700.ram[0x8004], 0), 4);
     EXPECT_EQ(std::count(&spc700.ram[0x8004], &spc700.ram[0x9000], 0x55), 0x1000 - 4);
+}
+
+TEST_F(SDspTest, PitchModulationScalesByThePreviousVoicesOutput) {
+    place(squareBlock);
+    // Voice 0 is a constant 8128 that is not heard; voice 1 is the square, its pitch raised by 8128 / 32 / 1024.
+    std::copy(constantBlock.begin(), constantBlock.end(), &spc700.ram[0x0380]);
+    spc700.ram[directory + 4] = spc700.ram[directory + 6] = 0x80;
+    spc700.ram[directory + 5] = spc700.ram[directory + 7] = 0x03;
+    voice(0);
+    sdsp.writeRegister(Voice(0, SRCN), 1);
+    sdsp.writeRegister(Voice(0, VOLL), 0);
+    sdsp.writeRegister(Voice(0, VOLR), 0);
+    voice(1);
+    sdsp.writeRegister(PMON, 0x02);
+    keyOn(0x03);
+    left(100);
+    const double pitch = 0x1000 + ((8128 >> 5) * 0x1000 >> 10);
+    EXPECT_NEAR(Frequency(left(16000), 31950), 31950 * pitch / 0x1000 / 16, 1);
+}
+
+TEST_F(SDspTest, NoiseRepeatsAfter32767Steps) {
+    voice(0);
+    sdsp.writeRegister(NON, 1);
+    sdsp.writeRegister(FLG, 0x3F); // the fastest noise, a step a sample
+    keyOn(1);
+    left(20);
+    const std::vector<s16> noise = left(2 * 32767 + 100);
+    // 15 bits of shift register with the right feedback run through every state but zero.
+    for (std::size_t i = 0; i < 32767 + 100; ++i)
+        ASSERT_EQ(noise[i], noise[i + 32767]) << i;
+    for (const std::size_t divisor : {7u, 31u, 151u}) {
+        const std::size_t period = 32767 / divisor;
+        EXPECT_FALSE(std::equal(noise.begin(), noise.begin() + 1000, noise.begin() + period)) << period;
+    }
 }
 
 } // namespace

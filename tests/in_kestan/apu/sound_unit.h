@@ -1,8 +1,8 @@
 // The sound unit on its own, driven the way the main loop drives it: the master clock advances a line at a time, and
-// the player reads the resampled sound. Also a small assembler for the SPC700 programs of the tests.
+// the player reads the resampled sound.
 #pragma once
 
-#include "common/bytes.h"
+#include "fixtures/snsf/spc_code.h"
 #include "in_kestan/apu/apu.h"
 #include "in_kestan/apu/hermite_ring.h"
 #include "in_kestan/apu/sdsp.h"
@@ -16,24 +16,6 @@
 namespace kazo::snes {
 
 inline constexpr s32 masterCyclesPerLine = 1364;
-
-// SPC700 code, by instruction.
-class Spc700Code {
-public:
-    Spc700Code& movImmediate(u8 address, u8 value) { return emit({0x8F, value, address}); }
-    Spc700Code& dsp(u8 reg, u8 value) { return movImmediate(0xF2, reg).movImmediate(0xF3, value); }
-    // Loops until the main processor writes something other than 0 to port 0.
-    Spc700Code& waitForPort0() { return emit({0xE4, 0xF4, 0xF0, 0xFC}); }
-    Spc700Code& movAImmediate(u8 value) { return emit({0xE8, value}); }
-    Spc700Code& movDpA(u8 address) { return emit({0xC4, address}); }
-    Spc700Code& loopForever() { return emit({0x2F, 0xFE}); }
-    Spc700Code& emit(std::initializer_list<u8> bytes) {
-        code.insert(code.end(), bytes);
-        return *this;
-    }
-
-    Bytes code;
-};
 
 class SoundUnit {
 public:
@@ -53,10 +35,10 @@ public:
 
     // Leaves the boot ROM for the code after 10 ms, by when the voices that the power-on registers key on have been
     // released.
-    void start(const Bytes& code, u16 address = 0x0200) {
+    void start(const fixtures::SpcCode& program) {
         runLines(160);
-        std::copy(code.begin(), code.end(), &spc700.ram[address]);
-        spc700.pc = address;
+        std::copy(program.Code().begin(), program.Code().end(), &spc700.ram[program.Origin()]);
+        spc700.pc = program.Origin();
     }
 
     void runLines(u32 lines) {

@@ -111,6 +111,33 @@ TEST_F(Spc700Test, DspRegistersAnswerThroughF2AndF3) {
     EXPECT_EQ(cpu.read(0xF3), 0) << "a write clears ENDX";
 }
 
+TEST_F(Spc700Test, DivideCoversQuotientsBeyondEightBitsAndAZeroDivisor) {
+    struct Case {
+        u16 ya;
+        u8 x, a, y;
+        bool v;
+    };
+    const Case cases[] = {
+        {0x1234, 0x56, 0x36, 0x10, false}, // 4660 = 54 * 86 + 16
+        {0x1234, 0x00, 0xED, 0x34, true},  // no divisor: 255 - YA / 256 and YA mod 256
+        {0x0000, 0x00, 0xFF, 0x00, true},
+        {0xFFFF, 0x01, 0x01, 0xFE, true}, // a quotient beyond 8 bits takes the hardware's other path
+    };
+    for (const Case c : cases) {
+        cpu.ram[0x0300] = 0x9E;
+        cpu.pc = 0x0300;
+        cpu.a = static_cast<u8>(c.ya);
+        cpu.y = static_cast<u8>(c.ya >> 8);
+        cpu.x = c.x;
+        const s32 before = cpu.cycleBalance;
+        cpu.step();
+        EXPECT_EQ(cpu.cycleBalance - before, 12);
+        EXPECT_EQ(cpu.a, c.a) << c.ya << " / " << int{c.x};
+        EXPECT_EQ(cpu.y, c.y) << c.ya << " / " << int{c.x};
+        EXPECT_EQ(cpu.v, c.v) << c.ya << " / " << int{c.x};
+    }
+}
+
 // The main processor's side of the boot ROM's protocol.
 class Uploader {
 public:
@@ -155,10 +182,10 @@ private:
 };
 
 TEST_F(Spc700Test, TheBootRomTakesAnUploadThroughThePortsAndRunsIt) {
-    Spc700Code program;
-    program.movAImmediate(0x5A).movDpA(0xF5).movImmediate(0xF6, 0x77).loopForever();
+    fixtures::SpcCode program(0x0400);
+    program.Op({0xE8, 0x5A, 0xC4, 0xF5, 0x8F, 0x77, 0xF6}).Halt(); // MOV A,#$5A; MOV $F5,A; MOV $F6,#$77
     // Long enough that the index wraps past 255.
-    Bytes bytes = program.code;
+    Bytes bytes = program.Code();
     bytes.resize(300, 0x00);
     Uploader(unit).upload(0x0400, bytes, 0x0400);
     unit.runLines(10);

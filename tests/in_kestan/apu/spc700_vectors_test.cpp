@@ -3,83 +3,18 @@
 
 #include "in_kestan/apu/spc700.h"
 
+#include "fixtures/json.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace kazo::snes {
 namespace {
 
-// Just enough JSON for the cases: objects, arrays, numbers and strings without escapes.
-struct Json {
-    double number = 0;
-    std::string text;
-    std::vector<Json> items;
-    std::map<std::string, Json> fields;
-
-    const Json& operator[](const std::string& name) const { return fields.at(name); }
-    u32 value() const { return static_cast<u32>(number); }
-};
-
-class JsonReader {
-public:
-    explicit JsonReader(const std::string& line) : text(line) {}
-
-    Json parse() {
-        skipSpace();
-        Json json;
-        const char first = text.at(position);
-        if (first == '{') {
-            ++position;
-            while (skipSpace(), text.at(position) != '}') {
-                const std::string name = parse().text;
-                skipSpace(), expect(':');
-                json.fields[name] = parse();
-                skipSpace();
-                if (text.at(position) == ',')
-                    ++position;
-            }
-            ++position;
-        } else if (first == '[') {
-            ++position;
-            while (skipSpace(), text.at(position) != ']') {
-                json.items.push_back(parse());
-                skipSpace();
-                if (text.at(position) == ',')
-                    ++position;
-            }
-            ++position;
-        } else if (first == '"') {
-            const std::size_t end = text.find('"', position + 1);
-            json.text = text.substr(position + 1, end - position - 1);
-            position = end + 1;
-        } else {
-            std::size_t used = 0;
-            json.number = std::stod(text.substr(position, 32), &used);
-            position += used;
-        }
-        return json;
-    }
-
-private:
-    void skipSpace() {
-        while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
-            ++position;
-    }
-    void expect(char c) {
-        if (text.at(position++) != c)
-            throw std::runtime_error("malformed case");
-    }
-
-    const std::string& text;
-    std::size_t position = 0;
-};
+using fixtures::Json;
 
 bool touchesIo(const Json& state) {
     for (const Json& pair : state["ram"].items) {
@@ -129,11 +64,9 @@ std::string runCase(const Json& test) {
 }
 
 TEST(Spc700Vectors, EveryOpcodeMatchesThePublishedCases) {
-    const char* folder = std::getenv("KAZO_VECTORS");
-    if (!folder)
-        GTEST_SKIP() << "KAZO_VECTORS names no folder of vectors";
-    std::ifstream file(std::filesystem::path(folder) / "spc700.jsonl");
-    ASSERT_TRUE(file) << "no spc700.jsonl in " << folder;
+    const std::vector<Json> tests = fixtures::ReadVectors("spc700.jsonl");
+    if (tests.empty())
+        GTEST_SKIP() << "KAZO_VECTORS names no folder with spc700.jsonl";
 
     // SLEEP and STOP stay on themselves for ever here, where the cases let them run on to the next instruction.
     const std::set<u32> departures = {0xEF, 0xFF};
@@ -141,10 +74,7 @@ TEST(Spc700Vectors, EveryOpcodeMatchesThePublishedCases) {
     std::set<u32> failed, run;
     std::map<u32, std::string> firstFailure;
     int cases = 0, skipped = 0;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty())
-            continue;
-        const Json test = JsonReader(line).parse();
+    for (const Json& test : tests) {
         if (touchesIo(test["initial"]) || touchesIo(test["final"])) {
             ++skipped;
             continue;
