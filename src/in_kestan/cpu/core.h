@@ -48,7 +48,7 @@ inline bool narrow() {
 }
 
 // One internal operation of the processor.
-inline void cpu_idle() {
+[[gnu::always_inline]] inline void cpu_idle() {
     cpu_addCycles(6);
 }
 

@@ -289,6 +289,18 @@ TEST(Control, WdmReadsOnIntoTheNextBank) {
     EXPECT_EQ(snesRegs.pc24, 0xBF0000u);
 }
 
+// STP costs only its opcode fetch, which the main loop charges without running the events; STP runs those due.
+TEST(Control, StpLetsTheEventsRun) {
+    FlatMachine machine;
+    machine.load(0x7E8000, {0xDB});
+    loadRegisters(native());
+    snesCpu.pendingEvent = EV_DRAW;
+    snesCpu.nextEventCycle = snesCpu.cycles + 4;
+    machine.step();
+    EXPECT_EQ(snesCpu.pendingEvent, EV_REFRESH);
+    EXPECT_EQ(snesCpu.nextEventCycle, snesTimings.refreshCycle);
+}
+
 // Code without a direct pointer fetches each operand byte at its own address's access time.
 TEST(Control, CodeWithoutADirectPointer) {
     FlatMachine machine;
