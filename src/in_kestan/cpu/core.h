@@ -12,8 +12,6 @@ namespace kazo::snes {
 // The table a handler is made for. The first five know E, M and X; Slow reads them from P.
 enum class Table : u8 { E1, M1X1, M1X0, M0X1, M0X0, Slow };
 
-inline constexpr Table allTables[] = {Table::E1, Table::M1X1, Table::M1X0, Table::M0X1, Table::M0X0, Table::Slow};
-
 template <Table t>
 inline bool emulation() {
     if constexpr (t == Table::Slow)
@@ -129,7 +127,7 @@ inline void cpu_clipIndexRegisters() {
     }
 }
 
-// Emulation mode keeps the stack in page 1, and M and X set.
+// In emulation mode S returns to page 1 after the pushes and pulls that may leave it.
 inline void cpu_keepStackInPage1() {
     if (snesRegs.P & flag::E)
         setHighByte(snesRegs.S, 1);

@@ -141,5 +141,58 @@ TEST(Arithmetic, BinaryWords) {
     }
 }
 
+// Logic, compares, BIT and shifts on words, and BIT on memory, which the published cases reach only with bytes or not
+// at all.
+TEST(Arithmetic, LogicComparesAndShiftsOfWords) {
+    constexpr u16 N = flag::N, V = flag::V, Z = flag::Z, C = flag::C;
+    struct Case {
+        const char* name;
+        std::vector<u8> code;
+        Registers start;
+        u16 result; // in the instruction's register, or A
+        u16 flags;  // N, V, Z and C afterwards
+    };
+    const Case cases[] = {
+        {"ORA #", {0x09, 0x0F, 0x0F}, native(0).A(0xF000), 0xFF0F, N},
+        {"AND #", {0x29, 0xFF, 0x00}, native(0).A(0x1234), 0x0034, 0},
+        {"EOR #", {0x49, 0xFF, 0xFF}, native(0).A(0x1234), 0xEDCB, N},
+        {"LDA # of zero", {0xA9, 0x00, 0x00}, native(0).A(0x1234).P(N), 0x0000, Z},
+        {"CMP # equal", {0xC9, 0x34, 0x12}, native(0).A(0x1234), 0x1234, Z | C},
+        {"CMP # above", {0xC9, 0x35, 0x12}, native(0).A(0x1234), 0x1234, N},
+        {"CMP # below", {0xC9, 0x00, 0x80}, native(0).A(0x9000), 0x9000, C},
+        {"CPX #", {0xE0, 0x00, 0x80}, native(0).X(0x0001), 0x0001, N},
+        {"CPY # with 8-bit index", {0xC0, 0x80}, native(flag::X).Y(0x0001), 0x0001, N},
+        {"LDY #", {0xA0, 0x00, 0x80}, native(0), 0x8000, N},
+        {"BIT # sets only Z", {0x89, 0x00, 0x80}, native(0).A(0x7FFF).P(N | V), 0x7FFF, N | V | Z},
+        {"BIT d of a word", {0x24, 0x10}, native(0).A(0x4000), 0x4000, N | V},
+        {"BIT a of a byte", {0x2C, 0x20, 0x00}, native().A(0x3F).DB(0), 0x003F, N | V | Z},
+        {"LSR A of a word", {0x4A}, native(0).A(0x8001), 0x4000, C},
+        {"ROR A of a word", {0x6A}, native(0).A(0x0002).P(C), 0x8001, N},
+        {"ROL A of a word", {0x2A}, native(0).A(0x8000).P(C), 0x0001, C},
+        {"ASL A of a word", {0x0A}, native(0).A(0x4000), 0x8000, N},
+        {"INC A of a word", {0x1A}, native(0).A(0xFFFF), 0x0000, Z},
+        {"DEX of a word", {0xCA}, native(0).X(0x0000), 0xFFFF, N},
+    };
+    FlatMachine machine;
+    machine.load(0x000010, {0x00, 0xC0}); // for BIT d
+    machine.load(0x000020, {0xC0});       // for BIT a
+    for (const Case& c : cases) {
+        for (const Dispatch dispatch : {Dispatch::Fast, Dispatch::Slow}) {
+            SCOPED_TRACE(std::string(c.name) + (dispatch == Dispatch::Slow ? ", Slow" : ""));
+            u32 address = 0x7E8000;
+            for (const u8 byte : c.code)
+                machine[address++] = byte;
+            loadRegisters(c.start);
+            machine.step(dispatch);
+            const u8 opcode = c.code[0];
+            const u16 result = opcode == 0xE0 || opcode == 0xCA   ? snesRegs.X
+                               : opcode == 0xC0 || opcode == 0xA0 ? snesRegs.Y
+                                                                  : snesRegs.A;
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(captureRegisters().p & (N | V | Z | C), c.flags);
+        }
+    }
+}
+
 } // namespace
 } // namespace kazo::snes::testing
