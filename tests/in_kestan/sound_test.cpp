@@ -68,7 +68,7 @@ TEST_F(SnsfSoundTest, TheToneHasItsPitchAndLevelInEveryRegion) {
         ASSERT_EQ(sound.size(), 120000u);
         for (const auto& side : {Left(sound, settled), Right(sound, settled)}) {
             EXPECT_NEAR(Frequency(side, rate), toneFrequency, 0.1);
-            EXPECT_NEAR(Rms(side), test.rms, test.rms / 100);
+            EXPECT_NEAR(Rms(side), test.rms, test.rms / 1000);
             // Unbroken: no sample of the sound processor is lost or repeated, in a PAL frame or any other.
             const auto periods = Periods(side);
             ASSERT_GT(periods.size(), 2000u);

@@ -201,6 +201,8 @@ void snes_runFrame() {
         // WAI, STP and the block moves step back into the block they started in.
         if (crossing)
             c.codeBase = mem_blockBase(snesRegs.pc24);
+        // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
+        snes_runDueEvents();
     }
     cpu_flagsToP();
 }

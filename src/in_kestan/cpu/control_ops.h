@@ -417,9 +417,12 @@ void OP_WAI() {
     cpu_idle();
 }
 
+// STP costs only its opcode fetch, which the main loop charges without running the events due. They run here, or
+// time would pass without a line ever ending.
 template <Table t>
 void OP_STP() {
     cpu_repeatInstruction(1);
+    snes_runDueEvents();
 }
 
 } // namespace kazo::snes

@@ -48,7 +48,7 @@ inline bool narrow() {
 }
 
 // One internal operation of the processor.
-inline void cpu_idle() {
+[[gnu::always_inline]] inline void cpu_idle() {
     cpu_addCycles(6);
 }
 
@@ -63,10 +63,10 @@ inline u16 fetch16(Access mode) {
     return t == Table::Slow ? cpu_fetch16Bus(mode) : cpu_fetch16(mode);
 }
 
-// PC moves back over the instruction, to run it again. At the end of a block the main loop has already fetched the
-// next block's pointer, which must not outlive the step back.
+// PC moves back over the instruction, to run it again. At a block end the main loop takes the code pointer anew
+// afterwards, for the block that PC has come back to.
 inline void cpu_repeatInstruction(u16 size) {
-    mem_setCodeBase(static_cast<u32>(cpuExec.pbBase | static_cast<u16>(snesRegs.PC() - size)));
+    snesRegs.setPC(static_cast<u32>(snesRegs.PC() - size));
 }
 
 // Registers at a width: u8 is the low byte, which alone changes.

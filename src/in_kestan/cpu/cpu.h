@@ -108,14 +108,14 @@ void cpu_flagsToP();
 void cpu_pToFlags();
 
 // Adds master cycles and runs the events that fall due.
-inline void cpu_addCycles(s32 cycles) {
+[[gnu::always_inline]] inline void cpu_addCycles(s32 cycles) {
     snesCpu.cycles += cycles;
     snes_runDueEvents();
 }
 
 // Operand fetches at PC. The plain forms read through `snesCpu.codeBase`, which the main loop has made valid for
 // every byte of the instruction, and charge the block's access time; the Bus forms go through the bus.
-inline u8 cpu_fetch8(Access mode) {
+[[gnu::always_inline]] inline u8 cpu_fetch8(Access mode) {
     const u8 value = snesCpu.codeBase[snesRegs.PC()];
     cpu_addCycles(snesCpu.accessCycles);
     snesRegs.setPC(snesRegs.pc24 + 1);
@@ -124,7 +124,7 @@ inline u8 cpu_fetch8(Access mode) {
     return value;
 }
 
-inline u16 cpu_fetch16(Access mode) {
+[[gnu::always_inline]] inline u16 cpu_fetch16(Access mode) {
     const u16 value = loadLE<u16>(snesCpu.codeBase + snesRegs.PC());
     cpu_addCycles(snesCpu.accessCyclesTwice);
     snesRegs.setPC(snesRegs.pc24 + 2);
@@ -133,7 +133,7 @@ inline u16 cpu_fetch16(Access mode) {
     return value;
 }
 
-inline u32 cpu_fetch24(Access mode) {
+[[gnu::always_inline]] inline u32 cpu_fetch24(Access mode) {
     const u8* bytes = snesCpu.codeBase + snesRegs.PC();
     const u32 value = loadLE<u16>(bytes) | static_cast<u32>(bytes[2]) << 16;
     cpu_addCycles(snesCpu.accessCycles + snesCpu.accessCyclesTwice);

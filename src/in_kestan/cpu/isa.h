@@ -43,6 +43,7 @@ enum class Family : u8 {
     Stp,
 };
 
+// The first eight in the order of the top three bits of their opcodes.
 enum class Op : u8 {
     Ora,
     And,
@@ -51,7 +52,7 @@ enum class Op : u8 {
     Sta,
     Lda,
     Cmp,
-    Sbc, // in the order of their opcodes' top three bits
+    Sbc,
     Asl,
     Rol,
     Lsr,

@@ -207,6 +207,23 @@ TEST(Timing, WaitingAtTheEndOfABlockStaysThere) {
     EXPECT_EQ(snesCpu.codeBase, mem_blockBase(0x00FFFF));
 }
 
+TEST(Timing, AStoppedProcessorStillSeesItsFramesAndInterrupts) {
+    constexpr u8 STP = 0xDB;
+    Bytes image = Cartridge{.nmiVector = 0x9000, .code = {STP}}.Build();
+    // INC $10, RTI
+    const u8 handler[] = {0xE6, 0x10, 0x40};
+    std::copy(std::begin(handler), std::end(handler), image.begin() + 0x1000);
+    Load(image);
+    mem_write8(0x80, 0x004200);
+    const u8 before = snesMemory.ram[0x10];
+    for (u32 frame = 1; frame <= 3; ++frame) {
+        snes_runFrame();
+        EXPECT_EQ(snesCpu.scanline, 225);
+        EXPECT_EQ(snesRegs.PC(), 0x8000) << "back on STP";
+    }
+    EXPECT_GE(snesMemory.ram[0x10] - before, 2) << "the NMIs ran";
+}
+
 TEST(Timing, ResetStartsTheFirstFrameOnLineZero) {
     mem_init();
     snesRegs.P = flag::N | flag::V | flag::Z | flag::C;

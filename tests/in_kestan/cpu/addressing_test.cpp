@@ -174,8 +174,9 @@ TEST(Addressing, StoresWriteWhereTheyPoint) {
             const std::vector<u8> before = banks();
             EXPECT_EQ(step(), 8 * c.expect.busCycles + 6 * c.expect.internalCycles);
             EXPECT_EQ(machine[c.expect.low], 0xA5);
-            if (c.expect.high)
+            if (c.expect.high) {
                 EXPECT_EQ(machine[*c.expect.high], 0x5A);
+            }
             EXPECT_EQ(busLatch, c.expect.high ? 0x5A : 0xA5);
             const std::vector<u8> after = banks();
             std::size_t changed = 0;
@@ -210,8 +211,9 @@ TEST(Addressing, ReadModifyWrite) {
                 machine[*m.c.expect.high] = highByte(m.before);
             EXPECT_EQ(step(), 8 * m.c.expect.busCycles + 6 * m.c.expect.internalCycles);
             EXPECT_EQ(machine[m.c.expect.low], lowByte(m.after));
-            if (m.c.expect.high)
+            if (m.c.expect.high) {
                 EXPECT_EQ(machine[*m.c.expect.high], highByte(m.after));
+            }
             EXPECT_EQ(busLatch, lowByte(m.after));
         });
     }

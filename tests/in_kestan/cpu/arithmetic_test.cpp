@@ -53,8 +53,9 @@ void expectDecimal(FlatMachine& machine, bool wide, u32 a, u32 v, Dispatch dispa
             ASSERT_EQ(r.carry, subtract ? exact >= 0 : exact >= static_cast<int>(modulus)) << std::hex << a << ' ' << v;
             ASSERT_EQ(r.zero, digits == 0);
             ASSERT_EQ(r.negative, (digits >> (wide ? 15 : 7)) != 0);
-            if (!wide)
+            if (!wide) {
                 ASSERT_EQ(r.a >> 8, 0x12) << "the high byte of A stays";
+            }
         }
     }
 }

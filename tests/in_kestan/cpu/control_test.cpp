@@ -31,6 +31,14 @@ struct Program {
     Outcome outcome;
 };
 
+const OpTable& tableFor(u16 p) {
+    if (p & E)
+        return opTableE1;
+    if (p & M)
+        return p & X ? opTableM1X1 : opTableM1X0;
+    return p & X ? opTableM0X1 : opTableM0X0;
+}
+
 Regs emulationAt(u16 s) {
     return emulation().PB(0).S(s);
 }
@@ -161,6 +169,7 @@ TEST(Control, Programs) {
             for (int step = 0; step < outcome.steps; ++step)
                 cycles += machine.step(dispatch);
             EXPECT_EQ(captureRegisters(), outcome.end);
+            EXPECT_EQ(cpuExec.opTable, tableFor(outcome.end.p).data());
             for (const auto& [at, value] : outcome.written)
                 EXPECT_EQ(machine[at], value) << std::hex << at;
             EXPECT_EQ(cycles, 8 * outcome.busCycles + 6 * outcome.internalCycles);
@@ -223,29 +232,26 @@ TEST(Control, InterruptEntries) {
     }
 }
 
-// WAI, STP and the block moves step PC back over themselves. At a block end the main loop has already taken the next
-// block's pointer; PC back in the old block must fetch from the old block again.
-TEST(Control, RepeatingAtABlockEndFetchesFromItsOwnBlock) {
+// MVN and WAI on the last bytes of a block whose successor lies elsewhere in host memory: they run from the Slow
+// table, and each pass of the loop fetches them from their own block again.
+TEST(Control, RepeatingAtABlockEnd) {
     FlatMachine machine;
     std::vector<u8> elsewhere(0x10000, 0xEA);
     machine.mapBlock(0x7E9, elsewhere.data());
     machine.load(0x7E8FFD, {0x54, 0x7E, 0x7F}); // MVN, ending on the block's last byte
     machine.load(0x7F0000, {0x11, 0x22, 0x33});
     loadRegisters(native(0).A(2).PC(0x8FFD));
-    for (int pass = 0; pass < 3; ++pass) {
-        machine.step();
-        EXPECT_EQ(snesCpu.codeBase, mem_blockBase(snesRegs.pc24)) << pass;
-    }
-    EXPECT_EQ(snesRegs.A, 0xFFFF);
-    EXPECT_EQ(snesRegs.PC(), 0x9000);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(machine.step(), 8 * 5 + 6 * 2) << pass;
+    EXPECT_EQ(captureRegisters(), Registers(native(0).A(0xFFFF).X(3).Y(3).PC(0x9000)));
     EXPECT_EQ(machine[0x7E0002], 0x33);
 
     machine.load(0x7E8FFF, {0xCB}); // WAI on the block's last byte
     loadRegisters(native().PC(0x8FFF));
     for (int pass = 0; pass < 2; ++pass) {
-        machine.step();
+        EXPECT_EQ(machine.step(), 8 + 6) << pass;
         EXPECT_EQ(snesRegs.PC(), 0x8FFF);
-        EXPECT_EQ(snesCpu.codeBase, mem_blockBase(0x7E8FFF)) << pass;
+        EXPECT_EQ(snesCpu.inWai, 1);
     }
 }
 
@@ -270,6 +276,38 @@ TEST(Control, BlocksThatAreNotContiguous) {
     EXPECT_EQ(snesRegs.A & 0xFF, 0x5A);
     EXPECT_EQ(snesRegs.PC(), 0x9001);
     EXPECT_EQ(snesCpu.codeBase, elsewhere.data());
+}
+
+// WDM skips its signature byte, but reads the byte after it too, from the next bank at a bank end. Bank 0xC0 is fast
+// ROM here, bank 0xBF's offset 0 is not.
+TEST(Control, WdmReadsOnIntoTheNextBank) {
+    FlatMachine machine;
+    machine.load(0xBFFFFE, {0x42});
+    snesCpu.fastRomCycles = 6;
+    loadRegisters(native().PB(0xBF).PC(0xFFFE));
+    EXPECT_EQ(machine.step(), 6 + 6 + 6);
+    EXPECT_EQ(snesRegs.pc24, 0xBF0000u);
+}
+
+// STP costs only its opcode fetch, which the main loop charges without running the events; STP runs those due.
+TEST(Control, StpLetsTheEventsRun) {
+    FlatMachine machine;
+    machine.load(0x7E8000, {0xDB});
+    loadRegisters(native());
+    snesCpu.pendingEvent = EV_DRAW;
+    snesCpu.nextEventCycle = snesCpu.cycles + 4;
+    machine.step();
+    EXPECT_EQ(snesCpu.pendingEvent, EV_REFRESH);
+    EXPECT_EQ(snesCpu.nextEventCycle, snesTimings.refreshCycle);
+}
+
+// Code without a direct pointer fetches each operand byte at its own address's access time.
+TEST(Control, CodeWithoutADirectPointer) {
+    FlatMachine machine;
+    machine.load(0x001FFE, {0xAD, 0x34, 0x12}); // LDA $1234, its last byte in the 6-cycle area
+    loadRegisters(emulationAt(0x1FF).DB(0).PC(0x1FFE));
+    EXPECT_EQ(machine.step(Dispatch::Slow), 8 + 8 + 6 + 8);
+    EXPECT_EQ(snesRegs.PC(), 0x2001);
 }
 
 } // namespace

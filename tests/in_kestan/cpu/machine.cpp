@@ -69,7 +69,8 @@ s32 FlatMachine::step(Dispatch dispatch) {
         table = opTableSlow.data();
     }
     const u16 pc = snesRegs.PC();
-    if ((pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF) {
+    const bool crossing = (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
+    if (crossing) {
         u8* const previous = snesCpu.codeBase;
         snesCpu.codeBase = mem_blockBase(cpuExec.pbBase + ((pc + 4) & 0xFFFF));
         if (snesCpu.codeBase != previous || pc >= 0xF000)
@@ -77,6 +78,8 @@ s32 FlatMachine::step(Dispatch dispatch) {
     }
     snesRegs.setPC(pc + 1u);
     table[opcode]();
+    if (crossing)
+        snesCpu.codeBase = mem_blockBase(snesRegs.pc24);
     return snesCpu.cycles - start;
 }
 

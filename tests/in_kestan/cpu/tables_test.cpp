@@ -1,10 +1,12 @@
 // The handler tables: the choice of table by E, M and X, the sizes the main loop tests block ends with, and the
 // specialised handlers against the Slow ones, which decide the widths and the mode at run time.
 
+#include "in_kestan/cpu/isa.h"
 #include "in_kestan/cpu/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace kazo::snes::testing {
@@ -61,6 +63,36 @@ TEST(Tables, SizesOfInstructions) {
     for (const u8 size : instrSizeM0X0)
         total += size;
     EXPECT_EQ(total, 1 * 50 + 2 * 127 + 3 * 61 + 4 * 18 + 12);
+}
+
+// The main loop lets a fast handler read through the code pointer only as far as the size table says. Each
+// instruction here lies alone at the end of its own allocation, so that a read beyond is an overflow that the
+// sanitizers catch, and an operand byte less shows in PC.
+TEST(Tables, FastHandlersReadNoFurtherThanTheirSize) {
+    const std::pair<const OpTable*, u16> modes[] = {{&opTableE1, flag::E | flag::M | flag::X},
+                                                    {&opTableM1X1, flag::M | flag::X},
+                                                    {&opTableM1X0, flag::M},
+                                                    {&opTableM0X1, flag::X},
+                                                    {&opTableM0X0, 0}};
+    FlatMachine machine(FlatMachine::AllBanksAlike);
+    for (const auto& [table, p] : modes) {
+        for (u32 opcode = 0; opcode < 256; ++opcode) {
+            loadRegisters(native(p).PB(0x7E).PC(0x8000).A(0x8000).S(0x01F0));
+            const u8 size = cpuExec.sizeTable[opcode];
+            std::vector<u8> code(size, 0x01);
+            code[0] = static_cast<u8>(opcode);
+            snesCpu.codeBase = code.data() - 0x8000;
+            snesRegs.setPC(0x8001);
+            (*table)[opcode]();
+            using enum isa::Family;
+            constexpr isa::Family movesPc[] = {Branch, Brl, Jump, Jsr, Jsl, Rts, Rtl, Rti, Brk, Cop, Wai, Stp, Move};
+            const bool flows = std::ranges::find(movesPc, isa::decode(opcode).family) != std::end(movesPc);
+            if (!flows) {
+                EXPECT_EQ(snesRegs.PC(), 0x8000 + size) << "opcode " << opcode << ", P " << p;
+            }
+            snesCpu.codeBase = nullptr;
+        }
+    }
 }
 
 // Everything a handler can change.
@@ -139,8 +171,9 @@ TEST(Tables, SpecialisedHandlersAgreeWithTheSlowOnes) {
                 EXPECT_EQ(fast.codeBase, slow.codeBase);
                 EXPECT_TRUE(fast.memory == slow.memory);
                 // The bus-fetched operands of JSL and JSR (a,x) leave other bytes on the bus.
-                if (opcode != 0x22 && opcode != 0xFC)
+                if (opcode != 0x22 && opcode != 0xFC) {
                     EXPECT_EQ(fast.busLatch, slow.busLatch);
+                }
                 if (::testing::Test::HasFailure())
                     return;
             }

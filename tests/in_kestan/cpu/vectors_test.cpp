@@ -48,12 +48,12 @@ Registers registersOf(const Json& state) {
 
 class Vectors : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { cases = new std::vector<Json>(fixtures::ReadVectors("65816.jsonl")); }
-    static void TearDownTestSuite() { delete cases; }
+    static void SetUpTestSuite() { cases = fixtures::ReadVectors("65816.jsonl"); }
+    static void TearDownTestSuite() { cases.clear(); }
 
     void SetUp() override {
-        if (cases->empty())
-            GTEST_SKIP() << "KAZO_VECTORS does not name the folder of the published cases";
+        if (cases.empty())
+            GTEST_SKIP() << "KAZO_VECTORS names no folder with 65816.jsonl";
     }
 
     // What differs from the case's final state, or nothing.
@@ -106,11 +106,9 @@ protected:
         return differences;
     }
 
-    static std::vector<Json>* cases;
+    static inline std::vector<Json> cases;
     FlatMachine machine;
 };
-
-std::vector<Json>* Vectors::cases = nullptr;
 
 // Whether the instruction's bytes stay in the bank, as the fast tables need; the main loop takes Slow otherwise.
 bool fitsInBank(const Json& test) {
@@ -123,17 +121,17 @@ bool fitsInBank(const Json& test) {
 
 TEST_F(Vectors, PassThroughTheTableOfTheirMode) {
     std::size_t fitting = 0;
-    for (const Json& test : *cases) {
+    for (const Json& test : cases) {
         if (!fitsInBank(test))
             continue;
         ++fitting;
         EXPECT_EQ(run(test, Dispatch::Fast), "") << test["name"].text;
     }
-    EXPECT_GT(fitting, cases->size() * 9 / 10);
+    EXPECT_GT(fitting, cases.size() * 9 / 10);
 }
 
 TEST_F(Vectors, PassThroughTheSlowTable) {
-    for (const Json& test : *cases)
+    for (const Json& test : cases)
         EXPECT_EQ(run(test, Dispatch::Slow), "") << test["name"].text;
 }
 
