@@ -83,8 +83,10 @@ std::array<s16, 2048> makeSincTable() {
     return table;
 }
 
+// `inverse` is 2^64 / period, rounded up: a 32-bit n is a multiple of the period exactly when n * inverse, modulo
+// 2^64, is below `inverse`. Nine rates are tested a sample, and a division for each would be the S-DSP's slowest step.
 struct Rate {
-    u32 period;
+    u64 inverse;
     u32 offset;
 };
 
@@ -94,7 +96,7 @@ constexpr std::array<Rate, 32> rateTable = [] {
     constexpr u32 offsets[3] = {0, 1040, 536};
     std::array<Rate, 32> rates{};
     for (u32 rate = 0; rate < 32; ++rate)
-        rates[rate] = {periods[rate], rate == 0 ? 1 : rate >= 30 ? 0 : offsets[(rate - 1) % 3]};
+        rates[rate] = {~u64{0} / periods[rate] + 1, rate == 0 ? 1 : rate >= 30 ? 0 : offsets[(rate - 1) % 3]};
     return rates;
 }();
 
@@ -266,7 +268,8 @@ void SDsp::writeRegister(u32 address, u8 value) {
 
 bool SDsp::rateFires(u32 rate) const {
     const Rate& entry = rateTable[rate];
-    return (static_cast<u32>(rateCounter) + entry.offset) % entry.period == 0;
+    // A period of 1 wraps its inverse to 0, which every count passes.
+    return u64{static_cast<u32>(rateCounter) + entry.offset} * entry.inverse <= entry.inverse - 1;
 }
 
 u8* SDsp::echoMemory() {
@@ -393,7 +396,7 @@ void SDsp::runEnvelope(SDspVoice& voice) {
 }
 
 [[gnu::always_inline]] inline void SDsp::voiceOutput(SDspVoice& voice, int channel) {
-    const bool heard = voiceSwitch.load(std::memory_order_relaxed) >> (voice.voiceNumber + 8 * channel) & 1;
+    const bool heard = heardVoices >> (voice.voiceNumber + 8 * channel) & 1;
     const s32 amp = heard ? (workSample * signedByte(voice.registers[Reg::VOLL + channel])) >> 7 : 0;
     sumMain[channel] = clamp16(sumMain[channel] + amp);
     if (latchEon & voice.voiceBit)
@@ -653,6 +656,8 @@ void SDsp::runPhase() {
 }
 
 void SDsp::advance(s32 clocks) {
+    // The player may flip the switch from another thread at any time; a run sees it once.
+    heardVoices = voiceSwitch.load(std::memory_order_relaxed);
     while (clocks > 0) {
         // From the current phase to the end of the sample, or as far as the clocks reach.
         const s32 begin = phase;

@@ -56,6 +56,7 @@ public:
 
     s32 pendingClocks = 0;
     std::atomic<u32> voiceSwitch = 0xFFFF;
+    u32 heardVoices = 0xFFFF; // The switch as the current run of `advance` read it.
     HermiteRing* output = nullptr;
     u8 dspRegisters[128] = {};
     s32 echoHistory[16][2] = {}; // Entries 8-15 repeat 0-7.

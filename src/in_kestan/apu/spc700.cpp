@@ -202,6 +202,7 @@ void Spc700::reset() {
     bootRomEnabled = true;
     dspSelect = aux4 = aux5 = 0;
     timer0 = timer1 = timer2 = {};
+    timerClocks = 0;
 }
 
 u8 Spc700::statusByte() const {
@@ -230,9 +231,9 @@ u8 Spc700::readIo(u16 address) {
     case 0xF7: return apu_inPorts[address & 3];
     case 0xF8: return static_cast<u8>(aux4);
     case 0xF9: return static_cast<u8>(aux5);
-    case 0xFD: return takeCount(timer0);
-    case 0xFE: return takeCount(timer1);
-    case 0xFF: return takeCount(timer2);
+    case 0xFD: return syncTimers(), takeCount(timer0);
+    case 0xFE: return syncTimers(), takeCount(timer1);
+    case 0xFF: return syncTimers(), takeCount(timer2);
     default: return 0;
     }
 }
@@ -245,6 +246,7 @@ void Spc700::writeIo(u16 address, u8 value) {
             apu_inPorts[2] = apu_inPorts[3] = 0;
         if (value & 0x10)
             apu_inPorts[0] = apu_inPorts[1] = 0;
+        syncTimers();
         Spc700Timer* const timers[] = {&timer0, &timer1, &timer2};
         for (int index = 2; index >= 0; --index) {
             Spc700Timer& timer = *timers[index];
@@ -264,9 +266,9 @@ void Spc700::writeIo(u16 address, u8 value) {
         break;
     case 0xF8: aux4 = value; break;
     case 0xF9: aux5 = value; break;
-    case 0xFA: timer0.target = value; break;
-    case 0xFB: timer1.target = value; break;
-    case 0xFC: timer2.target = value; break;
+    case 0xFA: syncTimers(), timer0.target = value; break;
+    case 0xFB: syncTimers(), timer1.target = value; break;
+    case 0xFC: syncTimers(), timer2.target = value; break;
     default: break;
     }
 }

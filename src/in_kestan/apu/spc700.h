@@ -54,16 +54,22 @@ public:
     u32 dspSelect = 0; // The S-DSP register that 0xF3 reaches.
     u32 aux4 = 0, aux5 = 0;
     Spc700Timer timer0{}, timer1{}, timer2{};
+    u32 timerClocks = 0; // Spent since the timers last counted.
 
     // The bus, a clock an access.
     void clock() { idle(1); }
-    // `clocks` is at most 11, so a prescaler overflows at most once.
+    // The timers are seen only through the I/O page, so they count the clocks owed to them when it is reached.
     void idle(u32 clocks) {
-        tick<128>(timer0, clocks);
-        tick<128>(timer1, clocks);
-        tick<16>(timer2, clocks);
+        timerClocks += clocks;
         cycleBalance += static_cast<s32>(clocks);
         sdsp.pendingClocks += static_cast<s32>(clocks);
+    }
+    // Brings the timers up to the current clock.
+    void syncTimers() {
+        tick<128>(timer0, timerClocks);
+        tick<128>(timer1, timerClocks);
+        tick<16>(timer2, timerClocks);
+        timerClocks = 0;
     }
     u8 read(u16 address) {
         clock();
@@ -90,17 +96,25 @@ public:
     u8 pop() { return read(static_cast<u16>(0x100 | ++sp)); }
 
 private:
-    // Timers 0 and 1 count at 8 kHz, timer 2 at 64 kHz; the prescaler runs while a timer is off.
+    // Timers 0 and 1 count at 8 kHz, timer 2 at 64 kHz; the prescaler runs while a timer is off. The divider counts
+    // overflows modulo 256 and steps the output when it meets the target, so the first step may lie up to 256
+    // overflows away (0 stands for 256), and each further one a target away.
     template <u32 prescale>
     static void tick(Spc700Timer& timer, u32 clocks) {
-        timer.prescaleCount = static_cast<u8>(timer.prescaleCount + clocks);
-        if (timer.prescaleCount < prescale)
+        const u32 count = timer.prescaleCount + clocks;
+        timer.prescaleCount = static_cast<u8>(count % prescale);
+        u32 overflows = count / prescale;
+        if (!timer.enabled || overflows == 0)
             return;
-        timer.prescaleCount = static_cast<u8>(timer.prescaleCount - prescale);
-        if (timer.enabled && ++timer.divideCount == timer.target) {
-            timer.divideCount = 0;
-            timer.outputCount = (timer.outputCount + 1) & 15;
+        const u32 untilStep = ((timer.target - timer.divideCount - 1u) & 0xFF) + 1;
+        if (overflows < untilStep) {
+            timer.divideCount = static_cast<u8>(timer.divideCount + overflows);
+            return;
         }
+        overflows -= untilStep;
+        const u32 period = timer.target == 0 ? 256 : timer.target;
+        timer.divideCount = static_cast<u8>(overflows % period);
+        timer.outputCount = static_cast<u8>((timer.outputCount + 1 + overflows / period) & 15);
     }
 
     u8 readIo(u16 address);

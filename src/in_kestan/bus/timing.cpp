@@ -5,6 +5,7 @@
 #include "in_kestan/bus/dma.h"
 #include "in_kestan/bus/ppu.h"
 #include "in_kestan/cpu/cpu.h"
+#include "in_kestan/cpu/isa.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,9 @@ SnesCpuState snesCpu;
 SnesTimings snesTimings;
 
 namespace {
+
+constexpr u32 longestInstruction = 4;
+static_assert(std::ranges::max(isa::sizeTable(false, false)) == longestInstruction);
 
 // Line 240 of every other field is 4 master cycles short, unless the picture is interlaced.
 bool shortField() {
@@ -188,8 +192,10 @@ void snes_runFrame() {
             busLatch = opcode;
             handler = opTableSlow[opcode];
         }
-        // The instruction may reach into the next 4 KB block, which need not follow this one in host memory.
-        const bool crossing = (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
+        // The instruction may reach into the next 4 KB block, which need not follow this one in host memory. Only one
+        // that starts in the block's last few bytes can, and for the others the size need not be looked up.
+        const bool crossing =
+            (pc & 0xFFF) > 0xFFF - longestInstruction && (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
         if (crossing) {
             u8* const previous = c.codeBase;
             c.codeBase = mem_blockBase(cpuExec.pbBase + ((pc + 4) & 0xFFFF));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kazo::snes {
 namespace {
 
@@ -40,22 +42,67 @@ TEST_F(Spc700Test, TimersCountPrescalerOverflowsUpToTheirTarget) {
     // The prescalers have run since the reset, three clocks before the timers were enabled.
     constexpr u32 spent = 3 * 256 * 128 + 100;
     clocks(spent);
+    cpu.syncTimers();
     EXPECT_EQ(cpu.timer2.outputCount, (3 + spent) / 16 / 10 % 16);
     EXPECT_EQ(cpu.read(0xFD), 3);
     EXPECT_EQ(cpu.read(0xFD), 0);
     EXPECT_EQ(cpu.read(0xFE), 0); // never enabled
 }
 
+// The timers count the clocks they are owed in one go; that must come to what counting each clock would.
+TEST_F(Spc700Test, TimersCountLongSpansAsTheyCountSingleClocks) {
+    struct Case {
+        u8 target;
+        u8 laterTarget; // Written half-way, possibly below what the divider has reached.
+        u32 span;
+    };
+    const Case cases[] = {{0, 0, 300000}, {1, 1, 5000}, {3, 2, 40000}, {200, 5, 90000}, {7, 255, 700000}};
+    for (const Case& test : cases) {
+        Spc700 single, batched;
+        for (Spc700* timers : {&single, &batched}) {
+            timers->reset();
+            timers->write(0xFA, test.target);
+            timers->write(0xFC, test.target);
+            timers->write(0xF1, 0x05);
+        }
+        const auto run = [&](u32 span) {
+            for (u32 i = 0; i < span; ++i) {
+                single.clock();
+                single.syncTimers();
+            }
+            for (u32 left = span; left > 0; left -= std::min(left, 9973u))
+                batched.idle(std::min(left, 9973u));
+            batched.syncTimers();
+        };
+        run(test.span / 2);
+        for (Spc700* timers : {&single, &batched}) {
+            timers->write(0xFA, test.laterTarget);
+            timers->write(0xFC, test.laterTarget);
+        }
+        run(test.span / 2);
+        for (const auto timer : {&Spc700::timer0, &Spc700::timer1, &Spc700::timer2}) {
+            const Spc700Timer& expected = single.*timer;
+            const Spc700Timer& actual = batched.*timer;
+            EXPECT_EQ(actual.prescaleCount, expected.prescaleCount) << int{test.target};
+            EXPECT_EQ(actual.divideCount, expected.divideCount) << int{test.target};
+            EXPECT_EQ(actual.outputCount, expected.outputCount) << int{test.target};
+        }
+    }
+    sdsp.pendingClocks = 0;
+}
+
 TEST_F(Spc700Test, EnablingResetsOnlyATimerThatWasOff) {
     cpu.write(0xFA, 1);
     cpu.write(0xF1, 0x01);
     clocks(128 * 5);
+    cpu.syncTimers();
     const u8 counted = cpu.timer0.outputCount;
     EXPECT_GE(counted, 4);
     cpu.write(0xF1, 0x01);
     EXPECT_EQ(cpu.timer0.outputCount, counted);
     cpu.write(0xF1, 0x00);
     clocks(128 * 3);
+    cpu.syncTimers();
     EXPECT_EQ(cpu.timer0.outputCount, counted) << "a disabled timer does not count";
     cpu.write(0xF1, 0x01);
     EXPECT_EQ(cpu.timer0.outputCount, 0);
@@ -95,6 +142,7 @@ TEST_F(Spc700Test, SleepSpendsClocksForEverWhileTheTimersRun) {
         cpu.step();
     EXPECT_EQ(cpu.pc, 0x0300);
     EXPECT_EQ(cpu.cycleBalance - before, 30000);
+    cpu.syncTimers();
     EXPECT_EQ(cpu.timer2.outputCount, 30000 / (16 * 256));
 }
 
