@@ -87,19 +87,29 @@ private:
     void WriteTimer(s32 pitch, u32 sampleRate);
     void WriteVolume(s32 attenuation);
 
+    // What every frame of a wave changes. A block is rendered on a copy in locals, which the compiler keeps in
+    // registers; the members would be stored each frame, and reloaded after every store into the mix.
+    struct Cursor {
+        double position;
+        u32 historyRead;
+        u32 historyWrite;
+    };
+
     template <Interpolation interpolation>
     void MixAs(std::span<s32> mix, bool muted);
     template <Interpolation interpolation>
-    s32 RenderSample();
+    void MixWave(Cursor& cursor, std::size_t frames, auto add);
     template <Interpolation interpolation>
-    s32 Interpolate() const;
+    s32 RenderWave(const Cursor& cursor) const;
+    Taps TapsAt(const Cursor& cursor) const { return {&history[cursor.historyRead]}; }
+    bool AdvanceWave(Cursor& cursor);
     s32 RenderTone();
-    void AdvancePosition();
+    void AdvanceTone();
     bool Loops() const;
     u32 WrapIntoLoop(u32 sample) const;
-    void PushHistory(s16 sample);
-    void StartHistory();
-    void AdvanceHistory(u32 from, u32 to);
+    void PushHistory(Cursor& cursor, s16 sample);
+    void StartHistory(Cursor& cursor);
+    void AdvanceHistory(Cursor& cursor, u32 from, u32 to);
 
     // What the registers get at the note's first tick.
     SoundControl controlWord;

@@ -52,6 +52,9 @@ public:
 
     // With an `increment` above 1 the wave is faster than the output, and the filter closes to keep aliases out.
     double Interpolate(Taps h, double fraction, double increment) const;
+    // Two points of one wave at once, each exactly as Interpolate gives it. A point costs two long chains of sums,
+    // which cannot be reordered without changing how they round; two lanes of one vector share a chain.
+    std::array<double, 2> Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction, double increment) const;
 
 private:
     static constexpr int resolution = 8192; // Table entries from one tap to the next.
