@@ -107,8 +107,8 @@ private:
     void AdvanceTone();
     bool Loops() const;
     u32 WrapIntoLoop(u32 sample) const;
-    void PushHistory(Cursor& cursor, s16 sample);
-    void StartHistory(Cursor& cursor);
+    void PushHistory(u32& slot, s16 sample);
+    u32 StartHistory();
     void AdvanceHistory(Cursor& cursor, u32 from, u32 to);
 
     // What the registers get at the note's first tick.

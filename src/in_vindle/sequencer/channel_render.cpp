@@ -46,25 +46,28 @@ inline u32 Channel::WrapIntoLoop(u32 sample) const {
     return sample >= totalLength && Loops() ? loopStart + (sample - loopStart) % loopLength : sample;
 }
 
-inline void Channel::PushHistory(Cursor& cursor, s16 sample) {
-    history[cursor.historyWrite] = history[cursor.historyWrite + ringSize] = sample;
-    cursor.historyWrite = (cursor.historyWrite + 1) % ringSize;
+// Writes `sample` at `slot`, and moves the slot on.
+inline void Channel::PushHistory(u32& slot, s16 sample) {
+    history[slot] = history[slot + ringSize] = sample;
+    slot = (slot + 1) % ringSize;
 }
 
-void Channel::StartHistory(Cursor& cursor) {
+// Fills the history for a wave's first sample, which is read at slot 0. Returns the slot to write next.
+u32 Channel::StartHistory() {
     history = {};
-    cursor.historyWrite = cursor.historyRead = 0;
+    u32 slot = 0;
     for (u32 i = 0; i < lookAhead; ++i)
-        PushHistory(cursor, source[0]);
+        PushHistory(slot, source[0]);
     for (u32 i = 0; i < lookAhead && WrapIntoLoop(i) < totalLength; ++i)
-        PushHistory(cursor, source[WrapIntoLoop(i)]);
+        PushHistory(slot, source[WrapIntoLoop(i)]);
+    return slot;
 }
 
-inline void Channel::AdvanceHistory(Cursor& cursor, u32 from, u32 to) {
+[[gnu::always_inline]] inline void Channel::AdvanceHistory(Cursor& cursor, u32 from, u32 to) {
     const u32 end = WrapIntoLoop(to + lookAhead);
     for (u32 sample = WrapIntoLoop(from + lookAhead); sample != end; sample = WrapIntoLoop(sample + 1)) {
         cursor.historyRead = (cursor.historyRead + 1) % ringSize;
-        PushHistory(cursor, source[std::min(sample, totalLength - 1)]);
+        PushHistory(cursor.historyWrite, source[std::min(sample, totalLength - 1)]);
     }
 }
 
@@ -77,8 +80,10 @@ inline void Channel::AdvanceHistory(Cursor& cursor, u32 from, u32 to) {
         AdvanceHistory(cursor, WholePart(previous), WholePart(cursor.position));
     else if (cursor.position < 0)
         return true;
-    else if (totalLength != 0)
-        StartHistory(cursor);
+    else if (totalLength != 0) {
+        cursor.historyRead = 0;
+        cursor.historyWrite = StartHistory();
+    }
 
     if (const u32 sample = WholePart(cursor.position); sample >= totalLength) {
         if (!Loops()) {
