@@ -144,6 +144,7 @@ template <Interpolation interpolation>
     }
 
     if constexpr (interpolation == Interpolation::Sinc) {
+        const SincFilter::Stretch stretch = SincFilter::StretchFor(increment);
         // The first frame's taps are kept, since the second frame's advance overwrites some of them.
         for (; frame + 1 < frames; frame += 2) {
             std::array<double, ringSize> firstTaps;
@@ -153,7 +154,7 @@ template <Interpolation interpolation>
                 return;
             const double secondFraction = cursor.position - static_cast<s32>(cursor.position);
             const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
-                                                         {firstFraction, secondFraction}, increment);
+                                                         {firstFraction, secondFraction}, stretch);
             add(frame, static_cast<s32>(samples[0]));
             if (!AdvanceWave(cursor))
                 return;

@@ -71,16 +71,22 @@ SincFilter::SincFilter() {
         openTotalWeight[phase] = Kernel<double>{openKernel[phase], openKernel[resolution - phase]}.TotalWeight();
 }
 
+SincFilter::Stretch SincFilter::StretchFor(double increment) {
+    if (increment <= 1)
+        return {.closed = false, .stride = resolution};
+    return {.closed = true, .stride = static_cast<std::size_t>(static_cast<int>(resolution / increment))};
+}
+
 double SincFilter::Interpolate(Taps h, double fraction, double increment) const {
-    return Interpolate({h, h}, {fraction, fraction}, increment)[0];
+    return Interpolate({h, h}, {fraction, fraction}, StretchFor(increment))[0];
 }
 
 std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction,
-                                              double increment) const {
+                                              Stretch stretch) const {
     const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
     Kernel<Lanes> kernel;
     Lanes totalWeight;
-    if (increment <= 1) {
+    if (!stretch.closed) {
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
             kernel.before[i] = Lanes{openKernel[phase[0]][i], openKernel[phase[1]][i]};
@@ -89,7 +95,7 @@ std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<
         totalWeight = Lanes{openTotalWeight[phase[0]], openTotalWeight[phase[1]]};
     } else {
         // The sinc is stretched, and the window stays.
-        const std::size_t stride = static_cast<int>(resolution / increment);
+        const std::size_t stride = stretch.stride;
         const std::array<std::size_t, 2> offset = {stride * phase[0] / resolution, stride * phase[1] / resolution};
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
