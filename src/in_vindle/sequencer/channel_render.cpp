@@ -71,6 +71,14 @@ u32 Channel::StartHistory() {
     }
 }
 
+// In single loads: most of the taps were stored one by one just before, and a wider load would wait for those stores
+// to reach the cache instead of taking their values on the way.
+[[gnu::always_inline]] inline void CopyTaps(Taps h, std::array<double, Taps::count>& copy) {
+#pragma GCC unroll 16
+    for (int tap = Taps::first; tap <= Taps::last; ++tap)
+        copy[tap - Taps::first] = h(tap);
+}
+
 // False once the wave has ended, and the channel with it.
 [[gnu::always_inline]] inline bool Channel::AdvanceWave(Cursor& cursor) {
     const double previous = cursor.position;
@@ -147,8 +155,8 @@ template <Interpolation interpolation>
         const SincFilter::Stretch stretch = SincFilter::StretchFor(increment);
         // The first frame's taps are kept, since the second frame's advance overwrites some of them.
         for (; frame + 1 < frames; frame += 2) {
-            std::array<double, ringSize> firstTaps;
-            std::copy_n(&history[cursor.historyRead], ringSize, firstTaps.begin());
+            std::array<double, Taps::count> firstTaps;
+            CopyTaps(TapsAt(cursor), firstTaps);
             const double firstFraction = cursor.position - static_cast<s32>(cursor.position);
             if (!AdvanceWave(cursor))
                 return;

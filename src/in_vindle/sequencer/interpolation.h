@@ -14,6 +14,7 @@ enum class Interpolation : u32 { None, Linear, Lagrange4, Lagrange6, Sinc };
 struct Taps {
     static constexpr int first = -7;
     static constexpr int last = 8;
+    static constexpr std::size_t count = last - first + 1;
 
     double operator()(int tap) const { return samples[tap - first]; }
 
