@@ -35,6 +35,10 @@ u32 WholePart(double position) {
     return static_cast<s32>(position);
 }
 
+double Fraction(double position) {
+    return position - static_cast<s32>(position);
+}
+
 } // namespace
 
 inline bool Channel::Loops() const {
@@ -129,7 +133,7 @@ s32 Channel::RenderTone() {
 
 template <Interpolation interpolation>
 inline s32 Channel::RenderWave(const Cursor& cursor) const {
-    const double fraction = cursor.position - static_cast<s32>(cursor.position);
+    const double fraction = Fraction(cursor.position);
     if constexpr (interpolation == Interpolation::None)
         return source[WholePart(cursor.position)];
     else if constexpr (interpolation == Interpolation::Linear)
@@ -157,10 +161,10 @@ template <Interpolation interpolation>
         for (; frame + 1 < frames; frame += 2) {
             std::array<double, Taps::count> firstTaps;
             CopyTaps(TapsAt(cursor), firstTaps);
-            const double firstFraction = cursor.position - static_cast<s32>(cursor.position);
+            const double firstFraction = Fraction(cursor.position);
             if (!AdvanceWave(cursor))
                 return;
-            const double secondFraction = cursor.position - static_cast<s32>(cursor.position);
+            const double secondFraction = Fraction(cursor.position);
             const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
                                                          {firstFraction, secondFraction}, stretch);
             add(frame, static_cast<s32>(samples[0]));
