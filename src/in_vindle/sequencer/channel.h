@@ -100,9 +100,11 @@ private:
     template <Interpolation interpolation>
     void MixWave(Cursor& cursor, std::size_t frames, auto add);
     template <Interpolation interpolation>
-    s32 RenderWave(const Cursor& cursor) const;
+    s32 RenderSample(const Cursor& cursor) const;
+    template <Interpolation interpolation>
+    s32 Interpolate(const Cursor& cursor) const;
     Taps TapsAt(const Cursor& cursor) const { return {&history[cursor.historyRead]}; }
-    bool AdvanceWave(Cursor& cursor);
+    bool AdvancePosition(Cursor& cursor);
     s32 RenderTone();
     void AdvanceTone();
     bool Loops() const;

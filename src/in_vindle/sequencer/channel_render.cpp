@@ -84,7 +84,7 @@ u32 Channel::StartHistory() {
 }
 
 // False once the wave has ended, and the channel with it.
-[[gnu::always_inline]] inline bool Channel::AdvanceWave(Cursor& cursor) {
+[[gnu::always_inline]] inline bool Channel::AdvancePosition(Cursor& cursor) {
     const double previous = cursor.position;
     cursor.position += increment;
 
@@ -132,18 +132,25 @@ s32 Channel::RenderTone() {
 }
 
 template <Interpolation interpolation>
-inline s32 Channel::RenderWave(const Cursor& cursor) const {
+inline s32 Channel::Interpolate(const Cursor& cursor) const {
+    const Taps taps = TapsAt(cursor);
     const double fraction = Fraction(cursor.position);
+    if constexpr (interpolation == Interpolation::Linear)
+        return static_cast<s32>(InterpolateLinear(taps, fraction));
+    else if constexpr (interpolation == Interpolation::Lagrange4)
+        return static_cast<s32>(InterpolateLagrange4(taps, fraction));
+    else if constexpr (interpolation == Interpolation::Lagrange6)
+        return static_cast<s32>(InterpolateLagrange6(taps, fraction));
+    else
+        return static_cast<s32>(sincFilter->Interpolate(taps, fraction, increment));
+}
+
+template <Interpolation interpolation>
+inline s32 Channel::RenderSample(const Cursor& cursor) const {
     if constexpr (interpolation == Interpolation::None)
         return source[WholePart(cursor.position)];
-    else if constexpr (interpolation == Interpolation::Linear)
-        return static_cast<s32>(InterpolateLinear(TapsAt(cursor), fraction));
-    else if constexpr (interpolation == Interpolation::Lagrange4)
-        return static_cast<s32>(InterpolateLagrange4(TapsAt(cursor), fraction));
-    else if constexpr (interpolation == Interpolation::Lagrange6)
-        return static_cast<s32>(InterpolateLagrange6(TapsAt(cursor), fraction));
     else
-        return static_cast<s32>(sincFilter->Interpolate(TapsAt(cursor), fraction, increment));
+        return Interpolate<interpolation>(cursor);
 }
 
 // `add`(frame, sample) mixes a frame in. The frame that runs off the end of a wave is silent already, and is left out.
@@ -151,7 +158,7 @@ template <Interpolation interpolation>
 [[gnu::always_inline]] inline void Channel::MixWave(Cursor& cursor, std::size_t frames, auto add) {
     std::size_t frame = 0;
     for (; frame < frames && cursor.position < 0; ++frame) {
-        if (!AdvanceWave(cursor))
+        if (!AdvancePosition(cursor))
             return;
     }
 
@@ -162,21 +169,21 @@ template <Interpolation interpolation>
             std::array<double, Taps::count> firstTaps;
             CopyTaps(TapsAt(cursor), firstTaps);
             const double firstFraction = Fraction(cursor.position);
-            if (!AdvanceWave(cursor))
+            if (!AdvancePosition(cursor))
                 return;
             const double secondFraction = Fraction(cursor.position);
             const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
                                                          {firstFraction, secondFraction}, stretch);
             add(frame, static_cast<s32>(samples[0]));
-            if (!AdvanceWave(cursor))
+            if (!AdvancePosition(cursor))
                 return;
             add(frame + 1, static_cast<s32>(samples[1]));
         }
     }
 
     for (; frame < frames; ++frame) {
-        const s32 sample = RenderWave<interpolation>(cursor);
-        if (!AdvanceWave(cursor))
+        const s32 sample = RenderSample<interpolation>(cursor);
+        if (!AdvancePosition(cursor))
             return;
         add(frame, sample);
     }
