@@ -79,7 +79,40 @@ TEST(Channel, TheSincFilterFollowsItsFormula) {
                 sum += weight * samples[tap + 7];
                 total += weight;
             }
-            EXPECT_NEAR(SincFilter::Instance().Interpolate({samples.data()}, fraction, increment), sum / total, 1e-6);
+            const double expected = sum / total;
+            EXPECT_NEAR(SincFilter::Instance().Interpolate({samples.data()}, fraction, increment), expected, 1e-6);
+
+            // Beside another point, each comes out as it does alone.
+            const std::vector<double> other(samples.rbegin(), samples.rend());
+            const double otherFraction = (1 - fraction) / 2;
+            const double alone = SincFilter::Instance().Interpolate({other.data()}, otherFraction, increment);
+            const auto pair =
+                SincFilter::Instance().Interpolate({Taps{samples.data()}, Taps{other.data()}},
+                                                   {fraction, otherFraction}, SincFilter::StretchFor(increment));
+            EXPECT_EQ(pair[0], SincFilter::Instance().Interpolate({samples.data()}, fraction, increment));
+            EXPECT_EQ(pair[1], alone);
+        }
+    }
+}
+
+// A channel plays a block at once, and the sinc filter takes its frames in pairs: a frame at a time must give the same
+// samples, to the bit, up to and past the end of a wave, slower and faster than the output.
+TEST(Channel, BlocksOfAnyLengthGiveTheSameSamples) {
+    const Samples wave = Sample(1001, [](int i) { return std::sin(i * 0.05) * 0.8; });
+    for (const Wave& shape : {Pcm16(wave), Pcm16(wave, 500)}) {
+        for (const u8 key : {40, 60, 67, 90}) {
+            for (const Interpolation interpolation : allInterpolations) {
+                Playing whole(OneWave(shape, key)), pieces(OneWave(shape, key));
+                const Sound expected = whole.Render(6000, interpolation);
+                Sound sound;
+                for (std::size_t length = 1; sound.size() < expected.size(); length = length % 7 + 1) {
+                    const Sound piece =
+                        pieces.Render(std::min(length, (expected.size() - sound.size()) / 2), interpolation);
+                    sound.insert(sound.end(), piece.begin(), piece.end());
+                }
+                EXPECT_EQ(sound, expected);
+                EXPECT_EQ(pieces.pcm.state, whole.pcm.state);
+            }
         }
     }
 }

@@ -87,19 +87,31 @@ private:
     void WriteTimer(s32 pitch, u32 sampleRate);
     void WriteVolume(s32 attenuation);
 
+    // What every frame of a wave changes. A block is rendered on a copy in locals, which the compiler keeps in
+    // registers; the members would be stored each frame, and reloaded after every store into the mix.
+    struct Cursor {
+        double position;
+        u32 historyRead;
+        u32 historyWrite;
+    };
+
     template <Interpolation interpolation>
     void MixAs(std::span<s32> mix, bool muted);
     template <Interpolation interpolation>
-    s32 RenderSample();
+    void MixWave(Cursor& cursor, std::size_t frames, auto add);
     template <Interpolation interpolation>
-    s32 Interpolate() const;
+    s32 RenderSample(const Cursor& cursor) const;
+    template <Interpolation interpolation>
+    s32 Interpolate(const Cursor& cursor) const;
+    Taps TapsAt(const Cursor& cursor) const { return {&history[cursor.historyRead]}; }
+    bool AdvancePosition(Cursor& cursor);
     s32 RenderTone();
-    void AdvancePosition();
+    void AdvanceTone();
     bool Loops() const;
     u32 WrapIntoLoop(u32 sample) const;
-    void PushHistory(s16 sample);
-    void StartHistory();
-    void AdvanceHistory(u32 from, u32 to);
+    void PushHistory(u32& slot, s16 sample);
+    u32 StartHistory();
+    void AdvanceHistory(Cursor& cursor, u32 from, u32 to);
 
     // What the registers get at the note's first tick.
     SoundControl controlWord;

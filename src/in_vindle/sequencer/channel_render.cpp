@@ -4,6 +4,8 @@
 
 #include "common/bits.h"
 
+#include <algorithm>
+
 namespace kazo::ncsf {
 namespace {
 
@@ -33,6 +35,10 @@ u32 WholePart(double position) {
     return static_cast<s32>(position);
 }
 
+double Fraction(double position) {
+    return position - static_cast<s32>(position);
+}
+
 } // namespace
 
 inline bool Channel::Loops() const {
@@ -44,52 +50,68 @@ inline u32 Channel::WrapIntoLoop(u32 sample) const {
     return sample >= totalLength && Loops() ? loopStart + (sample - loopStart) % loopLength : sample;
 }
 
-inline void Channel::PushHistory(s16 sample) {
-    history[historyWrite] = history[historyWrite + ringSize] = sample;
-    historyWrite = (historyWrite + 1) % ringSize;
+// Writes `sample` at `slot`, and moves the slot on.
+inline void Channel::PushHistory(u32& slot, s16 sample) {
+    history[slot] = history[slot + ringSize] = sample;
+    slot = (slot + 1) % ringSize;
 }
 
-void Channel::StartHistory() {
+// Fills the history for a wave's first sample, which is read at slot 0. Returns the slot to write next.
+u32 Channel::StartHistory() {
     history = {};
-    historyWrite = historyRead = 0;
+    u32 slot = 0;
     for (u32 i = 0; i < lookAhead; ++i)
-        PushHistory(source[0]);
+        PushHistory(slot, source[0]);
     for (u32 i = 0; i < lookAhead && WrapIntoLoop(i) < totalLength; ++i)
-        PushHistory(source[WrapIntoLoop(i)]);
+        PushHistory(slot, source[WrapIntoLoop(i)]);
+    return slot;
 }
 
-inline void Channel::AdvanceHistory(u32 from, u32 to) {
+[[gnu::always_inline]] inline void Channel::AdvanceHistory(Cursor& cursor, u32 from, u32 to) {
     const u32 end = WrapIntoLoop(to + lookAhead);
     for (u32 sample = WrapIntoLoop(from + lookAhead); sample != end; sample = WrapIntoLoop(sample + 1)) {
-        historyRead = (historyRead + 1) % ringSize;
-        PushHistory(source[std::min(sample, totalLength - 1)]);
+        cursor.historyRead = (cursor.historyRead + 1) % ringSize;
+        PushHistory(cursor.historyWrite, source[std::min(sample, totalLength - 1)]);
     }
 }
 
-[[gnu::always_inline]] inline void Channel::AdvancePosition() {
-    const double previous = position;
-    position += increment;
+// In single loads: most of the taps were stored one by one just before, and a wider load would wait for those stores
+// to reach the cache instead of taking their values on the way.
+[[gnu::always_inline]] inline void CopyTaps(Taps h, std::array<double, Taps::count>& copy) {
+#pragma GCC unroll 16
+    for (int tap = Taps::first; tap <= Taps::last; ++tap)
+        copy[tap - Taps::first] = h(tap);
+}
 
-    if (control.format == WaveFormat::Psg) {
-        if (position >= 2.0 * toneSetback) {
-            position -= toneSetback;
-            noiseLastStep -= toneSetback;
-        }
-        return;
-    }
+// False once the wave has ended, and the channel with it.
+[[gnu::always_inline]] inline bool Channel::AdvancePosition(Cursor& cursor) {
+    const double previous = cursor.position;
+    cursor.position += increment;
 
     if (previous >= 0)
-        AdvanceHistory(WholePart(previous), WholePart(position));
-    else if (position < 0)
-        return;
-    else if (totalLength != 0)
-        StartHistory();
+        AdvanceHistory(cursor, WholePart(previous), WholePart(cursor.position));
+    else if (cursor.position < 0)
+        return true;
+    else if (totalLength != 0) {
+        cursor.historyRead = 0;
+        cursor.historyWrite = StartHistory();
+    }
 
-    if (const u32 sample = WholePart(position); sample >= totalLength) {
-        if (Loops())
-            position -= sample - WrapIntoLoop(sample);
-        else
+    if (const u32 sample = WholePart(cursor.position); sample >= totalLength) {
+        if (!Loops()) {
             Kill();
+            return false;
+        }
+        cursor.position -= sample - WrapIntoLoop(sample);
+    }
+    return true;
+}
+
+inline void Channel::AdvanceTone() {
+    position += increment;
+    if (position >= 2.0 * toneSetback) {
+        position -= toneSetback;
+        noiseLastStep -= toneSetback;
     }
 }
 
@@ -110,9 +132,9 @@ s32 Channel::RenderTone() {
 }
 
 template <Interpolation interpolation>
-inline s32 Channel::Interpolate() const {
-    const Taps taps{&history[historyRead]};
-    const double fraction = position - static_cast<s32>(position);
+inline s32 Channel::Interpolate(const Cursor& cursor) const {
+    const Taps taps = TapsAt(cursor);
+    const double fraction = Fraction(cursor.position);
     if constexpr (interpolation == Interpolation::Linear)
         return static_cast<s32>(InterpolateLinear(taps, fraction));
     else if constexpr (interpolation == Interpolation::Lagrange4)
@@ -124,15 +146,47 @@ inline s32 Channel::Interpolate() const {
 }
 
 template <Interpolation interpolation>
-inline s32 Channel::RenderSample() {
-    if (position < 0)
-        return 0;
-    if (control.format == WaveFormat::Psg)
-        return RenderTone();
+inline s32 Channel::RenderSample(const Cursor& cursor) const {
     if constexpr (interpolation == Interpolation::None)
-        return source[WholePart(position)];
+        return source[WholePart(cursor.position)];
     else
-        return Interpolate<interpolation>();
+        return Interpolate<interpolation>(cursor);
+}
+
+// `add`(frame, sample) mixes a frame in. The frame that runs off the end of a wave is silent already, and is left out.
+template <Interpolation interpolation>
+[[gnu::always_inline]] inline void Channel::MixWave(Cursor& cursor, std::size_t frames, auto add) {
+    std::size_t frame = 0;
+    for (; frame < frames && cursor.position < 0; ++frame) {
+        if (!AdvancePosition(cursor))
+            return;
+    }
+
+    if constexpr (interpolation == Interpolation::Sinc) {
+        const SincFilter::Stretch stretch = SincFilter::StretchFor(increment);
+        // The first frame's taps are kept, since the second frame's advance overwrites some of them.
+        for (; frame + 1 < frames; frame += 2) {
+            std::array<double, Taps::count> firstTaps;
+            CopyTaps(TapsAt(cursor), firstTaps);
+            const double firstFraction = Fraction(cursor.position);
+            if (!AdvancePosition(cursor))
+                return;
+            const double secondFraction = Fraction(cursor.position);
+            const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
+                                                         {firstFraction, secondFraction}, stretch);
+            add(frame, static_cast<s32>(samples[0]));
+            if (!AdvancePosition(cursor))
+                return;
+            add(frame + 1, static_cast<s32>(samples[1]));
+        }
+    }
+
+    for (; frame < frames; ++frame) {
+        const s32 sample = RenderSample<interpolation>(cursor);
+        if (!AdvancePosition(cursor))
+            return;
+        add(frame, sample);
+    }
 }
 
 template <Interpolation interpolation>
@@ -141,16 +195,26 @@ void Channel::MixAs(std::span<s32> mix, bool muted) {
     const unsigned shift = 7 + control.ShiftBits();
     const s32 left = Gain(127 - control.panning);
     const s32 right = Gain(control.panning);
+    s32* const frames = mix.data();
+    const auto add = [=](std::size_t frame, s32 sample) {
+        sample = (sample * volume) >> shift;
+        frames[2 * frame] += (sample * left) >> 7;
+        frames[2 * frame + 1] += (sample * right) >> 7;
+    };
 
-    for (std::size_t i = 0; i < mix.size(); i += 2) {
-        const s32 sample = (RenderSample<interpolation>() * volume) >> shift;
-        AdvancePosition();
-        // The frame that runs off the end of a wave is silent already.
-        if (state == ChannelState::None)
-            return;
-        mix[i] += (sample * left) >> 7;
-        mix[i + 1] += (sample * right) >> 7;
+    if (control.format == WaveFormat::Psg) {
+        for (std::size_t frame = 0; frame < mix.size() / 2; ++frame) {
+            add(frame, position < 0 ? 0 : RenderTone());
+            AdvanceTone();
+        }
+        return;
     }
+
+    Cursor cursor{position, historyRead, historyWrite};
+    MixWave<interpolation>(cursor, mix.size() / 2, add);
+    position = cursor.position;
+    historyRead = cursor.historyRead;
+    historyWrite = cursor.historyWrite;
 }
 
 void Channel::Mix(std::span<s32> mix, Interpolation interpolation, bool muted) {

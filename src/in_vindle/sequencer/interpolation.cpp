@@ -20,29 +20,34 @@ double NuttallWindow(double x) {
     return std::cos(pi * x / reach) * 0.5 + 0.40897 + std::cos(2 * pi * x / reach) * 0.09103;
 }
 
+// Two doubles in one register. Each lane rounds exactly as a lone double does, in SSE2 too.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+
 // The weights of tap 0 and those before it, and of tap 1 and those after it. The order of the sums decides how the
 // result rounds.
+template <typename Value>
 struct Kernel {
-    double Weight(int tap) const { return tap <= 0 ? before[-tap] : after[tap - 1]; }
+    Value Weight(int tap) const { return tap <= 0 ? before[-tap] : after[tap - 1]; }
 
-    [[gnu::always_inline]] double Apply(Taps h) const {
-        double sum = 0;
+    // `h`(tap) is the sample at a tap.
+    [[gnu::always_inline]] Value Apply(auto h) const {
+        Value sum{};
 #pragma GCC unroll 16
         for (int tap = Taps::first; tap <= Taps::last; ++tap)
             sum += h(tap) * Weight(tap);
         return sum;
     }
 
-    [[gnu::always_inline]] double TotalWeight() const {
-        double sum = 0;
+    [[gnu::always_inline]] Value TotalWeight() const {
+        Value sum{};
 #pragma GCC unroll 16
         for (int tap = Taps::last; tap >= Taps::first; --tap)
             sum += Weight(tap);
         return sum;
     }
 
-    const std::array<double, reach>& before;
-    const std::array<double, reach>& after;
+    std::array<Value, reach> before;
+    std::array<Value, reach> after;
 };
 
 } // namespace
@@ -63,25 +68,46 @@ SincFilter::SincFilter() {
         }
     }
     for (int phase = 0; phase < resolution; ++phase)
-        openTotalWeight[phase] = Kernel{openKernel[phase], openKernel[resolution - phase]}.TotalWeight();
+        openTotalWeight[phase] = Kernel<double>{openKernel[phase], openKernel[resolution - phase]}.TotalWeight();
+}
+
+SincFilter::Stretch SincFilter::StretchFor(double increment) {
+    if (increment <= 1)
+        return {.closed = false, .stride = resolution};
+    return {.closed = true, .stride = static_cast<std::size_t>(static_cast<int>(resolution / increment))};
 }
 
 double SincFilter::Interpolate(Taps h, double fraction, double increment) const {
-    const int phase = static_cast<int>(fraction * resolution);
-    if (increment <= 1)
-        return Kernel{openKernel[phase], openKernel[resolution - phase]}.Apply(h) / openTotalWeight[phase];
+    return Interpolate({h, h}, {fraction, fraction}, StretchFor(increment))[0];
+}
 
-    // The sinc is stretched, and the window stays.
-    const std::size_t stride = static_cast<int>(resolution / increment);
-    const std::size_t offset = stride * phase / resolution;
-    Side before, after;
+std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction,
+                                              Stretch stretch) const {
+    const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
+    Kernel<Lanes> kernel;
+    Lanes totalWeight;
+    if (!stretch.closed) {
 #pragma GCC unroll 8
-    for (std::size_t i = 0; i < reach; ++i) {
-        before[i] = windowTable[phase][i] * sincTable[i * stride + offset];
-        after[i] = windowTable[resolution - phase][i] * sincTable[(i + 1) * stride - offset];
+        for (std::size_t i = 0; i < reach; ++i) {
+            kernel.before[i] = Lanes{openKernel[phase[0]][i], openKernel[phase[1]][i]};
+            kernel.after[i] = Lanes{openKernel[resolution - phase[0]][i], openKernel[resolution - phase[1]][i]};
+        }
+        totalWeight = Lanes{openTotalWeight[phase[0]], openTotalWeight[phase[1]]};
+    } else {
+        // The sinc is stretched, and the window stays.
+        const std::size_t stride = stretch.stride;
+        const std::array<std::size_t, 2> offset = {stride * phase[0] / resolution, stride * phase[1] / resolution};
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < reach; ++i) {
+            kernel.before[i] = Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} *
+                               Lanes{sincTable[i * stride + offset[0]], sincTable[i * stride + offset[1]]};
+            kernel.after[i] = Lanes{windowTable[resolution - phase[0]][i], windowTable[resolution - phase[1]][i]} *
+                              Lanes{sincTable[(i + 1) * stride - offset[0]], sincTable[(i + 1) * stride - offset[1]]};
+        }
+        totalWeight = kernel.TotalWeight();
     }
-    const Kernel kernel{before, after};
-    return kernel.Apply(h) / kernel.TotalWeight();
+    const Lanes result = kernel.Apply([&](int tap) { return Lanes{h[0](tap), h[1](tap)}; }) / totalWeight;
+    return {result[0], result[1]};
 }
 
 } // namespace kazo::ncsf

@@ -14,6 +14,7 @@ enum class Interpolation : u32 { None, Linear, Lagrange4, Lagrange6, Sinc };
 struct Taps {
     static constexpr int first = -7;
     static constexpr int last = 8;
+    static constexpr std::size_t count = last - first + 1;
 
     double operator()(int tap) const { return samples[tap - first]; }
 
@@ -50,8 +51,18 @@ class SincFilter {
 public:
     static const SincFilter& Instance();
 
-    // With an `increment` above 1 the wave is faster than the output, and the filter closes to keep aliases out.
+    // How the filter reads its tables at one increment, worked out once for a run of frames. With an increment above
+    // 1 the wave is faster than the output, and the filter closes to keep aliases out.
+    struct Stretch {
+        bool closed;
+        std::size_t stride; // Table entries from one tap to the next.
+    };
+    static Stretch StretchFor(double increment);
+
     double Interpolate(Taps h, double fraction, double increment) const;
+    // Two points of one wave at once, each exactly as Interpolate gives it. A point costs two long chains of sums,
+    // which cannot be reordered without changing how they round; two lanes of one vector share a chain.
+    std::array<double, 2> Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
 
 private:
     static constexpr int resolution = 8192; // Table entries from one tap to the next.
