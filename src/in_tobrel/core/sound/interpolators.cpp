@@ -43,8 +43,8 @@ s32 CosineInterpolator::interpolate(SampleCacheEntry& data, double position) con
     const auto index = static_cast<s32>(position);
     const s32 from = data[index];
     const s32 to = data[index + 1];
-    // Scaling by a power of two is exact, so these are the low bits of the fraction times the resolution.
-    const auto k = static_cast<u32>(static_cast<s64>(position * resolution) % resolution);
+    // Scaling by a power of two is exact, so the low bits of the scaled position are those of the scaled fraction.
+    const u32 k = static_cast<u32>(static_cast<s64>(position * resolution)) % resolution;
     return static_cast<s32>(from + (to - from) * weights[k]);
 }
 
