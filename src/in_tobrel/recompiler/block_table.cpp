@@ -49,6 +49,7 @@ BlockSlot& jit_blockSlot(Cpu cpu, u32 address) {
     if (!page)
         page = std::make_unique<SlotPage>();
     jit_blockPages[cpu][bits<27, 14>(address)] = page.get();
+    jit_lastSlots[cpu] = {};
     return (*page)[slotIndex(offset)];
 }
 
@@ -62,6 +63,7 @@ void jit_clearBlockTable() {
     for (const Cpu cpu : {ARM9, ARM7}) {
         jit_blockPages[cpu].fill(nullptr);
         jit_blockSlots[cpu] = {};
+        jit_lastSlots[cpu] = {};
     }
     longestSource = 0;
     mmu_resetWatch(dropBlocksHolding);

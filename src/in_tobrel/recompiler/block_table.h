@@ -33,12 +33,26 @@ using SlotPage = std::array<BlockSlot, jit_pageSize / 2>;
 // By address bits 27-14. A page is null until its processor has run code in it.
 extern std::array<std::array<SlotPage*, 0x4000>, cpuCount> jit_blockPages;
 
+// The slot that each processor found last, and the key it looked for. A loop of one block then needs no walk through
+// the pages, whose loads would each wait for the address that the block has just stored. It is forgotten whenever a
+// page may have moved or gone.
+struct LastSlot {
+    u32 key = 0;
+    const BlockSlot* slot = nullptr;
+};
+
+inline std::array<LastSlot, cpuCount> jit_lastSlots;
+
 inline BlockFunction jit_findBlock(Cpu cpu, u32 address, bool thumb) {
-    const SlotPage* page = jit_blockPages[cpu][bits<27, 14>(address)];
-    if (!page)
-        return nullptr;
-    const BlockSlot& slot = (*page)[bits<13, 1>(address)];
-    return slot.key == jit_blockKey(address, thumb) ? slot.function : nullptr;
+    const u32 key = jit_blockKey(address, thumb);
+    LastSlot& last = jit_lastSlots[cpu];
+    if (last.key != key || !last.slot) [[unlikely]] {
+        const SlotPage* page = jit_blockPages[cpu][bits<27, 14>(address)];
+        if (!page)
+            return nullptr;
+        last = {key, &(*page)[bits<13, 1>(address)]};
+    }
+    return last.slot->key == key ? last.slot->function : nullptr;
 }
 
 // The offset in mmu_memory of the code at `address`; none if `cpu` cannot run code there.

@@ -40,8 +40,12 @@ CosineInterpolator::CosineInterpolator() {
 }
 
 s32 CosineInterpolator::interpolate(SampleCacheEntry& data, double position) const {
-    const Interval at(data, position);
-    return static_cast<s32>(at.from + (at.to - at.from) * weights[static_cast<s32>(at.fraction * resolution)]);
+    const auto index = static_cast<s32>(position);
+    const s32 from = data[index];
+    const s32 to = data[index + 1];
+    // Scaling by a power of two is exact, so the low bits of the scaled position are those of the scaled fraction.
+    const u32 k = static_cast<u32>(static_cast<s64>(position * resolution)) % resolution;
+    return static_cast<s32>(from + (to - from) * weights[k]);
 }
 
 s32 SharpIInterpolator::interpolate(SampleCacheEntry& data, double position) const {

@@ -38,8 +38,11 @@ void SampleCacheEntry::decodeWord(AdpcmCursor& from) const {
     } else {
         const u32 codes = u32{high} << 16 | low;
         s16* const samples = &from.recent[from.next % from.recent.size()];
+        // A copy, which the stores of the samples cannot touch, stays in registers.
+        AdpcmDecoder decoder = from.decoder;
         for (u32 i = 0; i < samplesPerWord; ++i)
-            samples[i] = from.decoder.decode(bits<3, 0>(codes >> 4 * i));
+            samples[i] = decoder.decode(bits<3, 0>(codes >> 4 * i));
+        from.decoder = decoder;
     }
     from.next += samplesPerWord;
 }

@@ -39,23 +39,28 @@ Mix runChannels(u32 unmixed, const IInterpolator* interpolator) {
     // Channels 1 and 3 can be heard past the mixer. The others only keep time while they are left out of it.
     const u32 generated = ~unmixed | 1 << 1 | 1 << 3;
     Mix mix;
+    // Apart from `mix` and spuCore, so that they stay in registers across the interpolators' calls.
+    Stereo sum;
+    s32 lastSample = spuCore.lastSample;
     for (unsigned i = 0; i < spuChannelCount; ++i) {
         SpuChannel& channel = spuCore.channels[i];
         if (!channel.running())
             continue;
         Stereo output;
         if (bit(generated, i)) {
-            spuCore.lastSample = channel.generate(interpolator);
-            output = channel.amplify(spuCore.lastSample);
+            lastSample = channel.generate(interpolator);
+            output = channel.amplify(lastSample);
         }
         channel.advance();
         if (!bit(unmixed, i)) {
-            mix.sum.left += output.left;
-            mix.sum.right += output.right;
+            sum.left += output.left;
+            sum.right += output.right;
         }
         if (i < mix.taps.size())
-            mix.taps[i] = {output, channel.divide(spuCore.lastSample)};
+            mix.taps[i] = {output, channel.divide(lastSample)};
     }
+    mix.sum = sum;
+    spuCore.lastSample = lastSample;
     return mix;
 }
 
