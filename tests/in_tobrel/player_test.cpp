@@ -78,9 +78,15 @@ TEST_F(TwosfPlayerTest, AMiniFileIsLaidOverItsLibrary) {
 
 TEST_F(TwosfPlayerTest, BadFilesAreRefused) {
     const Bytes tone = DsToneCartridge();
-    const Bytes files[] = {Psf{.version = 0x24}.Build(), Psf{.version = 0x23, .program = ProgramPiece(0, tone)}.Build(),
-                           TwosfFile(tone, {}, 512 << 20), TwosfFile(tone, {}, 0xFFFFFFF0),
-                           TwosfFile(tone, "_frames=many\n")};
+    // A few bytes that announce 300 MB, zero-filled.
+    Bytes hollow = ProgramPiece(0, {});
+    storeLE<u32>(&hollow[4], 300 << 20);
+    const Bytes files[] = {Psf{.version = 0x24}.Build(),
+                           Psf{.version = 0x23, .program = ProgramPiece(0, tone)}.Build(),
+                           TwosfFile(tone, {}, 512 << 20),
+                           TwosfFile(tone, {}, 0xFFFFFFF0),
+                           TwosfFile(tone, "_frames=many\n"),
+                           Psf{.version = 0x24, .program = hollow, .tags = "_lib=bad.2sf\n_lib2=bad.2sf\n"}.Build()};
     for (const Bytes& file : files)
         EXPECT_ANY_THROW(Track(folder.Write("bad.2sf", file))) << &file - files;
 }
