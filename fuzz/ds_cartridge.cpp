@@ -4,6 +4,8 @@
 
 #include "fixtures/twosf/demo_tune.h"
 #include "fixtures/twosf/running_ds.h"
+#include "guest/ds_bios_calls_arm7.h"
+#include "guest/ds_bios_calls_arm9.h"
 
 namespace kazo::fuzz {
 
@@ -38,7 +40,10 @@ std::vector<Bytes> Seeds() {
     const Bytes deviceProgram = devices.ThenRepeat();
 
     return {DsDemoCartridge(), DsRootCartridge(), DsCartridge{.arm7 = sound.ThenRepeat()}.Build(),
-            DsCartridge{.arm9 = deviceProgram, .arm7 = deviceProgram}.Build()};
+            DsCartridge{.arm9 = deviceProgram, .arm7 = deviceProgram}.Build(),
+            DsCartridge{.arm9 = {std::begin(guest::ds_bios_calls_arm9), std::end(guest::ds_bios_calls_arm9)},
+                        .arm7 = {std::begin(guest::ds_bios_calls_arm7), std::end(guest::ds_bios_calls_arm7)}}
+                .Build()};
 }
 
 } // namespace kazo::fuzz
