@@ -1,14 +1,17 @@
-// A container read as each format reads it, its tags asked as the host asks them and turned into titles, then one tag
-// changed, the file saved and read again: the bytes before the tags must come back unchanged, and so must every tag.
+// A container read as each format reads it, and played with its libraries by a format that takes any program; its tags
+// asked as the host asks them and turned into titles; then one tag changed, the file saved and read again: the bytes
+// before the tags must come back unchanged, and so must every tag.
 
 #include "fuzz_target.h"
 
 #include "fixtures/ncsf/demo_tune.h"
 #include "fixtures/psf_builder.h"
+#include "fixtures/sound.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/twosf/demo_tune.h"
 #include "in_kazo_framework/kazo_config.h"
 #include "in_kazo_framework/kazo_file.h"
+#include "in_kazo_framework/kazo_player.h"
 #include "in_kazo_framework/text.h"
 
 #include <algorithm>
@@ -31,6 +34,21 @@ std::vector<std::pair<std::string, std::string>> Saved(const TagList& tags) {
     }
     return saved;
 }
+
+// Of the version that the played file has, and silent.
+class AnyPlayer final : public KazoPlayer {
+public:
+    AnyPlayer(const std::filesystem::path& path, u8 version) : KazoPlayer(path, {version, layouts[0]}) {}
+
+    bool Load() override { return LoadWithLibraries() && KazoPlayer::Load(); }
+    void GenerateSamples(std::span<u8> buffer, unsigned offset, unsigned count) override {
+        std::fill_n(buffer.begin() + offset, count * outputFrameSize, 0);
+    }
+    void Terminate() override {}
+
+private:
+    bool MapFileData(const KazoFile&) override { return true; }
+};
 
 void Check(bool holds) {
     if (!holds)
@@ -71,6 +89,16 @@ void Run(std::span<const u8> input) {
             Check(file.GetProgramSection().empty() || file.GetProgramSection().size() >= layout.headerSize);
         } catch (const std::runtime_error&) {
         }
+    }
+
+    try {
+        AnyPlayer player(path, input.size() > 3 ? input[3] : 0);
+        player.SetSampleRate(8000);
+        if (player.Load()) {
+            Render(player, 1000);
+            player.Seek(2000);
+        }
+    } catch (const std::exception&) {
     }
 
     std::optional<KazoFile> file;
