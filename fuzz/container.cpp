@@ -135,8 +135,13 @@ std::vector<Bytes> Seeds() {
                 "_lib=library.2sf\n_lib2=other.2sf\ndisc=1\ntrack=4\nformat=[%game%[ - [%disc%.]%track%]] %nothing%\n"
                 "a=b=c\n=skipped\nskipped=\nempty= \nlast line without a newline=x",
     };
-    return {tagged.Build(), Psf{.version = 0x25, .tags = "title=No program\n"}.Build(), Psf{}.Build(), NcsfDemoTune(),
-            TwosfDemoTune()};
+    // Its own library, several times over, with a program that it does not hold.
+    Bytes hollow = ProgramPiece(0, {});
+    storeLE<u32>(&hollow[4], 1 << 16);
+    const Psf chain = {.program = hollow, .tags = "_lib=fuzzed.psf\n_lib2=fuzzed.psf\n_lib3=fuzzed.psf\nlength=3\n"};
+    return {tagged.Build(), Psf{.version = 0x25, .tags = "title=No program\n"}.Build(),
+            Psf{}.Build(),  chain.Build(),
+            NcsfDemoTune(), TwosfDemoTune()};
 }
 
 } // namespace kazo::fuzz
