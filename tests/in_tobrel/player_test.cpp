@@ -7,6 +7,7 @@
 #include "fixtures/twosf/cartridge.h"
 #include "fixtures/twosf/demo_tune.h"
 #include "in_tobrel/core/cartridge.h"
+#include "in_tobrel/core/system.h"
 #include "in_tobrel/kazo_config_2sf.h"
 #include "in_tobrel/kazo_player_2sf.h"
 
@@ -55,6 +56,15 @@ TEST_F(TwosfPlayerTest, ABackwardSeekRepeatsTheSoundAndASecondPlayerCannotDistur
     track.player.Seek(0);
     EXPECT_THROW(Track{file}, std::runtime_error);
     EXPECT_TRUE(Render(track.player, 60000) == first);
+}
+
+TEST_F(TwosfPlayerTest, FramesAheadRunOnlyOnceSoundIsAskedFor) {
+    // For a guest that never rests each frame is dear, and a load must not keep the player waiting for six hundred.
+    const Bytes busy = DsScript().ThenRepeat();
+    Track track(folder.Write("busy.2sf", TwosfFile(DsCartridge{.arm9 = busy, .arm7 = busy}.Build(), "_frames=600\n")));
+    EXPECT_EQ(nds::nds_timer, 0u);
+    Render(track.player, 1);
+    EXPECT_GT(nds::nds_timer, 0u);
 }
 
 TEST_F(TwosfPlayerTest, AMutedChannelIsSilent) {
