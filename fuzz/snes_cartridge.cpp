@@ -35,7 +35,8 @@ std::vector<Bytes> Seeds() {
             SnesNmiCartridge(),
             SnesIrqCartridge(),
             SnesDmaCartridge(),
-            SnesHdmaCartridge()};
+            SnesHdmaCartridge(),
+            SnesStormCartridge()};
 }
 
 } // namespace kazo::fuzz
