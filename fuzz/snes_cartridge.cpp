@@ -12,8 +12,21 @@
 #include "in_kestan/kazo_player_snsf.h"
 
 namespace kazo::fuzz {
+namespace {
 
 using namespace fixtures;
+
+// The same program as a 64 KB HiROM cartridge with battery RAM, which is also as long as the fuzzer makes its inputs.
+Bytes HiRom(const Bytes& loRom) {
+    Bytes rom(0x8000);
+    rom.insert(rom.end(), loRom.begin(), loRom.end());
+    rom[0xFFD5] = 0x21; // HiROM
+    rom[0xFFD6] = 0x02; // ROM, RAM and battery
+    rom[0xFFD8] = 0x03; // 8 KB
+    return rom;
+}
+
+} // namespace
 
 void Run(std::span<const u8> input) {
     static const TempFolder folder;
@@ -36,7 +49,8 @@ std::vector<Bytes> Seeds() {
             SnesIrqCartridge(),
             SnesDmaCartridge(),
             SnesHdmaCartridge(),
-            SnesStormCartridge()};
+            SnesStormCartridge(),
+            HiRom(SnesToneCartridge())};
 }
 
 } // namespace kazo::fuzz
