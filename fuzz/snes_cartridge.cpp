@@ -11,6 +11,9 @@
 #include "in_kestan/kazo_config_snsf.h"
 #include "in_kestan/kazo_player_snsf.h"
 
+#include <algorithm>
+#include <random>
+
 namespace kazo::fuzz {
 namespace {
 
@@ -24,6 +27,19 @@ Bytes HiRom(const Bytes& loRom) {
     rom[0xFFD6] = 0x02; // ROM, RAM and battery
     rom[0xFFD8] = 0x03; // 8 KB
     return rom;
+}
+
+// Bytes at random where the code lies, which every vector then points into: most opcodes and modes run at once. The
+// two that stop the processor for good are left out.
+Bytes RandomCode() {
+    constexpr u8 wai = 0xCB, stp = 0xDB, nop = 0xEA;
+    Bytes rom = SnesNmiCartridge();
+    std::minstd_rand random(1);
+    std::generate(rom.begin(), rom.begin() + 0x7FB0, [&] {
+        const auto byte = static_cast<u8>(random() >> 8);
+        return byte == wai || byte == stp ? nop : byte;
+    });
+    return SnesCartridge(rom);
 }
 
 } // namespace
@@ -50,7 +66,9 @@ std::vector<Bytes> Seeds() {
             SnesDmaCartridge(),
             SnesHdmaCartridge(),
             SnesStormCartridge(),
-            HiRom(SnesToneCartridge())};
+            SnesRegistersCartridge(),
+            HiRom(SnesToneCartridge()),
+            RandomCode()};
 }
 
 } // namespace kazo::fuzz
