@@ -4,6 +4,8 @@
 
 #include "fixtures/twosf/demo_tune.h"
 #include "fixtures/twosf/running_ds.h"
+#include "guest/ds_bios_calls_arm7.h"
+#include "guest/ds_bios_calls_arm9.h"
 
 namespace kazo::fuzz {
 
@@ -37,8 +39,16 @@ std::vector<Bytes> Seeds() {
     devices.Write32(0x04000240, 0x81828180).Write16(0x04000004, 0x1038).Wait(5000);
     const Bytes deviceProgram = devices.ThenRepeat();
 
-    return {DsDemoCartridge(), DsRootCartridge(), DsCartridge{.arm7 = sound.ThenRepeat()}.Build(),
-            DsCartridge{.arm9 = deviceProgram, .arm7 = deviceProgram}.Build()};
+    std::vector<Bytes> seeds = {
+        DsDemoCartridge(), DsRootCartridge(), DsCartridge{.arm9 = deviceProgram, .arm7 = deviceProgram}.Build(),
+        DsCartridge{.arm9 = {std::begin(guest::ds_bios_calls_arm9), std::end(guest::ds_bios_calls_arm9)},
+                    .arm7 = {std::begin(guest::ds_bios_calls_arm7), std::end(guest::ds_bios_calls_arm7)}}
+            .Build()};
+    // The samples once with each interpolation, and with one that does not exist.
+    const Bytes sounding = DsCartridge{.arm7 = sound.ThenRepeat()}.Build();
+    for (u8 interpolation = 0; interpolation < 5; ++interpolation)
+        seeds.emplace_back(sounding)[0] = interpolation;
+    return seeds;
 }
 
 } // namespace kazo::fuzz

@@ -37,10 +37,10 @@ Bytes Inflate(std::span<const u8> compressed, std::size_t size) {
     return bytes;
 }
 
-Bytes InflateProgram(std::span<const u8> compressed, ProgramLayout layout) {
+Bytes InflateProgram(std::span<const u8> compressed, ProgramLayout layout, u64 limit) {
     const Bytes header = Inflate(compressed, layout.headerSize);
     const u32 announced = loadLE<u32>(&header[layout.sizeOffset]);
-    if (announced > KazoFile::maxProgramSize)
+    if (announced > limit)
         throw std::runtime_error("The program is too large.");
     return Inflate(compressed, layout.headerSize + announced);
 }
@@ -63,13 +63,14 @@ std::optional<double> GetPeak(const TagList& tags, std::string_view name) {
 
 } // namespace
 
-KazoFile::KazoFile(std::filesystem::path path, std::optional<ProgramLayout> layout) : fileName(std::move(path)) {
+KazoFile::KazoFile(std::filesystem::path path, std::optional<ProgramLayout> layout, u64 programLimit)
+    : fileName(std::move(path)) {
     if (!std::filesystem::is_regular_file(fileName))
         throw std::logic_error("File " + PathToCodePage(fileName) + " does not exist.");
-    Read(layout);
+    Read(layout, std::min(programLimit, maxProgramSize));
 }
 
-void KazoFile::Read(std::optional<ProgramLayout> layout) {
+void KazoFile::Read(std::optional<ProgramLayout> layout, u64 programLimit) {
     std::ifstream stream;
     stream.exceptions(std::ios::failbit | std::ios::badbit);
     stream.open(fileName, std::ios::binary | std::ios::ate);
@@ -99,7 +100,7 @@ void KazoFile::Read(std::optional<ProgramLayout> layout) {
         const auto reserved = reader.ReadBytes(reservedSize);
         reservedSection.assign(reserved.begin(), reserved.end());
         if (compressedSize != 0)
-            programSection = InflateProgram(reader.ReadBytes(compressedSize), *layout);
+            programSection = InflateProgram(reader.ReadBytes(compressedSize), *layout, programLimit);
     }
 
     std::string marker, text;

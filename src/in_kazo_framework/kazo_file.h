@@ -23,8 +23,9 @@ public:
     static constexpr u64 maxProgramSize = 512 << 20;
 
     // Without a layout only the tags are read. Throws std::logic_error if there is no such file, and
-    // std::runtime_error if it is malformed.
-    explicit KazoFile(std::filesystem::path path, std::optional<ProgramLayout> layout = std::nullopt);
+    // std::runtime_error if it is malformed or announces a program of more than `programLimit` bytes.
+    explicit KazoFile(std::filesystem::path path, std::optional<ProgramLayout> layout = std::nullopt,
+                      u64 programLimit = maxProgramSize);
 
     // Writes the file back with the present tags. If that throws, the old file is still whole.
     void SaveFile() const;
@@ -51,7 +52,7 @@ public:
     std::string FormattedTitle(std::string_view format) const;
 
 private:
-    void Read(std::optional<ProgramLayout> layout);
+    void Read(std::optional<ProgramLayout> layout, u64 programLimit);
 
     u8 version = 0;
     Bytes rawData; // All that precedes the tags, as it is on disk.

@@ -61,7 +61,8 @@ protected:
     KazoPlayer(const std::filesystem::path& path, ContainerFormat containerFormat);
 
     // Hands the file and its libraries to MapFileData, each file after its "_lib" and before its "_lib2", "_lib3"...
-    // False if one is of another format or is refused, or if there are too many. Throws as KazoFile does.
+    // False if one is of another format or is refused, or if there are too many. Throws as KazoFile does, also when
+    // the programs of the chain add up to more than KazoFile::maxProgramSize.
     bool LoadWithLibraries();
     // Lays one file of the chain over what earlier ones gave.
     virtual bool MapFileData(const KazoFile& source) = 0;
@@ -75,7 +76,13 @@ private:
         s32 prevRight = 0;
     };
 
-    bool LoadWithLibraries(const KazoFile& source, unsigned depth, unsigned& filesLoaded);
+    // What the rest of a chain may still load.
+    struct ChainBudget {
+        unsigned files;
+        u64 programBytes;
+    };
+
+    bool LoadWithLibraries(const KazoFile& source, unsigned depth, ChainBudget& budget);
     void Render(std::span<s32> samples);
     unsigned CountSilentFrames(std::span<const s32> samples);
     bool RenderPastSilence(std::span<s32> samples, const StopRequest& stopRequested);

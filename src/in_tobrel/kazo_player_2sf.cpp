@@ -12,8 +12,8 @@ constexpr u64 maxImageEnd = 512 << 20;
 // The card takes the image's size for one byte less than it is, and derives its address mask from that.
 constexpr std::size_t imageSlack = 10;
 
-// Nothing is lost by a limit, since the sound of these frames is queued and not skipped.
-constexpr int maxFramesAtLoad = 600;
+// Nothing is lost by a limit, since the sound of these frames is heard and not skipped.
+constexpr int maxFramesAhead = 600;
 
 } // namespace
 
@@ -34,14 +34,13 @@ bool KazoPlayer_2SF::MapFileData(const KazoFile& source) {
 }
 
 bool KazoPlayer_2SF::Load() {
-    const int frames = std::min(GetFile().GetTagValueAsInt("_frames", -1), maxFramesAtLoad);
+    const int frames = std::clamp(GetFile().GetTagValueAsInt("_frames", -1), 0, maxFramesAhead);
     Terminate();
     if (!LoadWithLibraries() || romImage.empty())
         return false;
 
     console.emplace(romImage, /*useJit=*/true);
-    for (int i = 0; i < frames; ++i)
-        console->RunFrame();
+    console->RunFramesAhead(static_cast<u32>(frames));
     return KazoPlayer::Load();
 }
 

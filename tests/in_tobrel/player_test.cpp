@@ -7,6 +7,7 @@
 #include "fixtures/twosf/cartridge.h"
 #include "fixtures/twosf/demo_tune.h"
 #include "in_tobrel/core/cartridge.h"
+#include "in_tobrel/core/system.h"
 #include "in_tobrel/kazo_config_2sf.h"
 #include "in_tobrel/kazo_player_2sf.h"
 
@@ -57,6 +58,15 @@ TEST_F(TwosfPlayerTest, ABackwardSeekRepeatsTheSoundAndASecondPlayerCannotDistur
     EXPECT_TRUE(Render(track.player, 60000) == first);
 }
 
+TEST_F(TwosfPlayerTest, FramesAheadRunOnlyOnceSoundIsAskedFor) {
+    // For a guest that never rests each frame is dear, and a load must not keep the player waiting for six hundred.
+    const Bytes busy = DsScript().ThenRepeat();
+    Track track(folder.Write("busy.2sf", TwosfFile(DsCartridge{.arm9 = busy, .arm7 = busy}.Build(), "_frames=600\n")));
+    EXPECT_EQ(nds::nds_timer, 0u);
+    Render(track.player, 1);
+    EXPECT_GT(nds::nds_timer, 0u);
+}
+
 TEST_F(TwosfPlayerTest, AMutedChannelIsSilent) {
     const auto file = folder.Write("tone.2sf", TwosfFile(DsToneCartridge(), "_frames=1\n"));
     EXPECT_EQ(Peak(Play(file, {{"Mutes", "0000000100000000"}})), 0);
@@ -78,9 +88,15 @@ TEST_F(TwosfPlayerTest, AMiniFileIsLaidOverItsLibrary) {
 
 TEST_F(TwosfPlayerTest, BadFilesAreRefused) {
     const Bytes tone = DsToneCartridge();
-    const Bytes files[] = {Psf{.version = 0x24}.Build(), Psf{.version = 0x23, .program = ProgramPiece(0, tone)}.Build(),
-                           TwosfFile(tone, {}, 512 << 20), TwosfFile(tone, {}, 0xFFFFFFF0),
-                           TwosfFile(tone, "_frames=many\n")};
+    // A few bytes that announce 300 MB, zero-filled.
+    Bytes hollow = ProgramPiece(0, {});
+    storeLE<u32>(&hollow[4], 300 << 20);
+    const Bytes files[] = {Psf{.version = 0x24}.Build(),
+                           Psf{.version = 0x23, .program = ProgramPiece(0, tone)}.Build(),
+                           TwosfFile(tone, {}, 512 << 20),
+                           TwosfFile(tone, {}, 0xFFFFFFF0),
+                           TwosfFile(tone, "_frames=many\n"),
+                           Psf{.version = 0x24, .program = hollow, .tags = "_lib=bad.2sf\n_lib2=bad.2sf\n"}.Build()};
     for (const Bytes& file : files)
         EXPECT_ANY_THROW(Track(folder.Write("bad.2sf", file))) << &file - files;
 }

@@ -39,10 +39,6 @@ Console::~Console() {
     nds_shutdown();
 }
 
-void Console::RunFrame() {
-    nds_runFrame();
-}
-
 void Console::Render(std::span<u8> output) {
     for (output = output.subspan(snd2sf_read(output)); !output.empty(); output = output.subspan(snd2sf_read(output)))
         Refill();
@@ -51,8 +47,10 @@ void Console::Render(std::span<u8> output) {
 void Console::Refill() {
     // A video frame makes a little more than a buffer holds, so now and then the queue has enough without one.
     if (const std::size_t queued = spuSynchronizer->size(); queued < snd2sfFrameSamples) {
-        RunFrame();
-        if (spuSynchronizer->size() == queued && (!nds_executing || nds_sleeping)) {
+        nds_runFrame();
+        if (framesAhead > 0) {
+            --framesAhead;
+        } else if (spuSynchronizer->size() == queued && (!nds_executing || nds_sleeping)) {
             constexpr std::array<s16, snd2sfFrameSamples * samplesPerFrame> silence{};
             spuSynchronizer->enqueueSamples(silence.data(), snd2sfFrameSamples);
         }

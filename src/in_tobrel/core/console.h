@@ -18,8 +18,10 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Runs a video frame ahead of time. Its sound waits for Render.
-    void RunFrame();
+    // Has the next `count` video frames run ahead of time: a frame in which the machine sleeps or has stopped gives no
+    // sound then, where it otherwise gives silence. They run only as Render needs them, so that a guest that is slow
+    // to run keeps no caller waiting long; the sound is the same as if they had run at once.
+    void RunFramesAhead(u32 count) { framesAhead = count; }
 
     // Fills `output` with frames of two s16, running the machine as far as that needs. One that has stopped or sleeps
     // gives what it had made, and then silence.
@@ -27,6 +29,8 @@ public:
 
 private:
     void Refill();
+
+    u32 framesAhead = 0;
 };
 
 } // namespace kazo::nds
