@@ -107,6 +107,26 @@ u32 Channel::StartHistory() {
     return true;
 }
 
+// How many frames the position can advance from here before a sample that it or the history reaches wraps or ends
+// the wave. One frame is spared, since the position is a running sum and rounds as it goes.
+inline std::size_t Channel::FramesBeforeEdge(const Cursor& cursor) const {
+    if (cursor.position < 0)
+        return 0;
+    const double frames = (static_cast<double>(totalLength) - lookAhead - cursor.position) / increment - 1;
+    return frames >= 1 ? static_cast<std::size_t>(std::min(frames, 1e9)) : 0;
+}
+
+// AdvancePosition short of the edge, where the history takes the wave's samples in a row.
+[[gnu::always_inline]] inline void Channel::AdvanceBeforeEdge(Cursor& cursor, double step) {
+    const u32 from = WholePart(cursor.position);
+    cursor.position += step;
+    const u32 to = WholePart(cursor.position);
+    for (u32 sample = from + lookAhead; sample != to + lookAhead; ++sample) {
+        cursor.historyRead = (cursor.historyRead + 1) % ringSize;
+        PushHistory(cursor.historyWrite, source[sample]);
+    }
+}
+
 inline void Channel::AdvanceTone() {
     position += increment;
     if (position >= 2.0 * toneSetback) {
@@ -153,39 +173,51 @@ inline s32 Channel::RenderSample(const Cursor& cursor) const {
         return Interpolate<interpolation>(cursor);
 }
 
-// `add`(frame, sample) mixes a frame in. The frame that runs off the end of a wave is silent already, and is left out.
+// Renders frames `frame` to `end`, which lie short of the edge of the wave.
 template <Interpolation interpolation>
-[[gnu::always_inline]] inline void Channel::MixWave(Cursor& cursor, std::size_t frames, auto add) {
-    std::size_t frame = 0;
-    for (; frame < frames && cursor.position < 0; ++frame) {
-        if (!AdvancePosition(cursor))
-            return;
-    }
-
+[[gnu::always_inline]] inline void Channel::MixBeforeEdge(Cursor& cursor, std::size_t frame, std::size_t end,
+                                                          auto add) {
+    // A store into the mix or the history could change a member, as far as the compiler knows.
+    const double step = increment;
     if constexpr (interpolation == Interpolation::Sinc) {
-        const SincFilter::Stretch stretch = SincFilter::StretchFor(increment);
+        const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
         // The first frame's taps are kept, since the second frame's advance overwrites some of them.
-        for (; frame + 1 < frames; frame += 2) {
+        for (; frame + 1 < end; frame += 2) {
             std::array<double, Taps::count> firstTaps;
             CopyTaps(TapsAt(cursor), firstTaps);
             const double firstFraction = Fraction(cursor.position);
-            if (!AdvancePosition(cursor))
-                return;
-            const double secondFraction = Fraction(cursor.position);
+            AdvanceBeforeEdge(cursor, step);
             const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
-                                                         {firstFraction, secondFraction}, stretch);
+                                                         {firstFraction, Fraction(cursor.position)}, stretch);
+            AdvanceBeforeEdge(cursor, step);
             add(frame, static_cast<s32>(samples[0]));
-            if (!AdvancePosition(cursor))
-                return;
             add(frame + 1, static_cast<s32>(samples[1]));
         }
     }
-
-    for (; frame < frames; ++frame) {
+    for (; frame < end; ++frame) {
         const s32 sample = RenderSample<interpolation>(cursor);
+        AdvanceBeforeEdge(cursor, step);
+        add(frame, sample);
+    }
+}
+
+// `add`(frame, sample) mixes a frame in. The frame that runs off the end of a wave is silent already, and is left out.
+// Most frames lie short of the wave's edge, and take the quicker way; the others are checked one by one.
+template <Interpolation interpolation>
+[[gnu::always_inline]] inline void Channel::MixWave(Cursor& cursor, std::size_t frames, auto add) {
+    for (std::size_t frame = 0; frame < frames;) {
+        if (const std::size_t run = std::min(frames - frame, FramesBeforeEdge(cursor)); run != 0) {
+            MixBeforeEdge<interpolation>(cursor, frame, frame + run, add);
+            frame += run;
+            continue;
+        }
+        const bool silent = cursor.position < 0;
+        const s32 sample = silent ? 0 : RenderSample<interpolation>(cursor);
         if (!AdvancePosition(cursor))
             return;
-        add(frame, sample);
+        if (!silent)
+            add(frame, sample);
+        ++frame;
     }
 }
 
