@@ -117,6 +117,25 @@ TEST(Channel, BlocksOfAnyLengthGiveTheSameSamples) {
     }
 }
 
+// Over long blocks the sinc filter reads its taps from the wave, and brings the history up to date afterwards: the
+// interpolator that follows it must find the history as it would be after frames one by one.
+TEST(Channel, TheHistoryIsTheSameAfterLongBlocks) {
+    const Wave wave = Pcm16(Sample(1001, [](int i) { return std::sin(i * 0.05) * 0.8; }), 500);
+    for (const u8 key : {40, 67, 90}) {
+        Playing whole(OneWave(wave, key)), frames(OneWave(wave, key));
+        for (const Interpolation interpolation :
+             {Interpolation::Sinc, Interpolation::Lagrange6, Interpolation::Sinc, Interpolation::Linear}) {
+            const Sound expected = whole.Render(1500, interpolation);
+            Sound sound;
+            while (sound.size() < expected.size()) {
+                const Sound frame = frames.Render(1, interpolation);
+                sound.insert(sound.end(), frame.begin(), frame.end());
+            }
+            EXPECT_EQ(sound, expected);
+        }
+    }
+}
+
 TEST(Channel, TheInterpolatorsLagTwoSamplesBehind) {
     const Wave ramp = Pcm16(Sample(300, [](int i) { return (i + 1) * 100 / 32767.0; }));
     for (const Interpolation interpolation :

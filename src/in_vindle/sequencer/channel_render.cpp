@@ -30,6 +30,11 @@ constexpr u32 toneSetback = 1 << 29;
 // lag two samples behind, and the two outermost ones, which only the sinc filter reads, hold the newest samples.
 constexpr u32 lookAhead = 9;
 
+// A run of the sinc filter takes this many of the wave's samples in a row at most, and reads a few more than the
+// steps would reach, since the position rounds as it goes.
+constexpr u32 runSamples = 256;
+constexpr u32 runSpare = 3;
+
 // Converting through a signed integer is a single instruction in 32-bit code too.
 u32 WholePart(double position) {
     return static_cast<s32>(position);
@@ -173,6 +178,44 @@ inline s32 Channel::RenderSample(const Cursor& cursor) const {
         return Interpolate<interpolation>(cursor);
 }
 
+// Renders frames `frame` to `end` with the sinc filter, short of the edge of the wave, where the history would take
+// the wave's samples in a row: the taps are read from a row of them instead, with the history as it stands before
+// them, and the history is brought up to date at the end. That saves keeping each frame's taps and storing each sample
+// twice over.
+void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, double step, auto add) {
+    std::array<double, ringSize + runSamples> row;
+    // Oldest first.
+    std::copy_n(&history[cursor.historyWrite], ringSize, row.begin());
+    const u32 next = WholePart(cursor.position) + lookAhead;
+    const u32 count = std::min({totalLength - next, static_cast<u32>((end - frame) * step) + runSpare, runSamples});
+    std::copy_n(source + next, count, row.begin() + ringSize);
+    const auto taps = [&] { return RunTaps{&row[WholePart(cursor.position) + lookAhead - next]}; };
+
+    const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
+    for (; frame < end; frame += 2) {
+        const RunTaps firstTaps = taps();
+        const double firstFraction = Fraction(cursor.position);
+        cursor.position += step;
+        // A lone last frame is filtered beside itself.
+        const bool pair = frame + 1 < end;
+        const auto samples =
+            pair ? sincFilter->Interpolate({firstTaps, taps()}, {firstFraction, Fraction(cursor.position)}, stretch)
+                 : sincFilter->Interpolate({firstTaps, firstTaps}, {firstFraction, firstFraction}, stretch);
+        add(frame, static_cast<s32>(samples[0]));
+        if (!pair)
+            break;
+        cursor.position += step;
+        add(frame + 1, static_cast<s32>(samples[1]));
+    }
+
+    const u32 pushed = WholePart(cursor.position) + lookAhead - next;
+    cursor.historyRead = (cursor.historyRead + pushed) % ringSize;
+    cursor.historyWrite = (cursor.historyWrite + pushed) % ringSize;
+    for (u32 i = 0; i < ringSize; ++i)
+        history[(cursor.historyWrite + i) % ringSize] = history[(cursor.historyWrite + i) % ringSize + ringSize] =
+            row[pushed + i];
+}
+
 // Renders frames `frame` to `end`, which lie short of the edge of the wave.
 template <Interpolation interpolation>
 [[gnu::always_inline]] inline void Channel::MixBeforeEdge(Cursor& cursor, std::size_t frame, std::size_t end,
@@ -180,6 +223,15 @@ template <Interpolation interpolation>
     // A store into the mix or the history could change a member, as far as the compiler knows.
     const double step = increment;
     if constexpr (interpolation == Interpolation::Sinc) {
+        // Unless the steps are long, stretches of the run take their taps from a row of the wave's samples.
+        while (frame < end) {
+            const std::size_t frames =
+                static_cast<std::size_t>(std::min(static_cast<double>(end - frame), (runSamples - runSpare) / step));
+            if (frames < 2)
+                break;
+            MixSincRun(cursor, frame, frame + frames, step, add);
+            frame += frames;
+        }
         const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
         // The first frame's taps are kept, since the second frame's advance overwrites some of them.
         for (; frame + 1 < end; frame += 2) {
