@@ -80,14 +80,6 @@ u32 Channel::StartHistory() {
     }
 }
 
-// In single loads: most of the taps were stored one by one just before, and a wider load would wait for those stores
-// to reach the cache instead of taking their values on the way.
-[[gnu::always_inline]] inline void CopyTaps(Taps h, std::array<double, Taps::count>& copy) {
-#pragma GCC unroll 16
-    for (int tap = Taps::first; tap <= Taps::last; ++tap)
-        copy[tap - Taps::first] = h(tap);
-}
-
 // False once the wave has ended, and the channel with it.
 [[gnu::always_inline]] inline bool Channel::AdvancePosition(Cursor& cursor) {
     const double previous = cursor.position;
@@ -178,13 +170,13 @@ inline s32 Channel::RenderSample(const Cursor& cursor) const {
         return Interpolate<interpolation>(cursor);
 }
 
-// Renders frames `frame` to `end` with the sinc filter, short of the edge of the wave, where the history would take
-// the wave's samples in a row: the taps are read from a row of them instead, with the history as it stands before
-// them, and the history is brought up to date at the end. That saves keeping each frame's taps and storing each sample
-// twice over.
+// Renders frames `frame` to `end` with the sinc filter, short of the edge of the wave. There the history would take the
+// wave's samples in a row, so the taps are read from a row of the history and those samples, and the history is
+// brought up to date once at the end: no frame keeps a copy of its taps, and no sample is stored twice over.
 void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, double step, auto add) {
+    // The history from its oldest sample, in the slot it writes next, on. A wave long enough for a run has filled it
+    // two samples past the first tap's slot, so that sample is tap -5's: the row holds the taps as RunTaps reads them.
     std::array<double, ringSize + runSamples> row;
-    // Oldest first.
     std::copy_n(&history[cursor.historyWrite], ringSize, row.begin());
     const u32 next = WholePart(cursor.position) + lookAhead;
     const u32 count = std::min({totalLength - next, static_cast<u32>((end - frame) * step) + runSpare, runSamples});
@@ -211,9 +203,8 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
     const u32 pushed = WholePart(cursor.position) + lookAhead - next;
     cursor.historyRead = (cursor.historyRead + pushed) % ringSize;
     cursor.historyWrite = (cursor.historyWrite + pushed) % ringSize;
-    for (u32 i = 0; i < ringSize; ++i)
-        history[(cursor.historyWrite + i) % ringSize] = history[(cursor.historyWrite + i) % ringSize + ringSize] =
-            row[pushed + i];
+    for (u32 i = 0, slot = cursor.historyWrite; i < ringSize; ++i, slot = (slot + 1) % ringSize)
+        history[slot] = history[slot + ringSize] = row[pushed + i];
 }
 
 // Renders frames `frame` to `end`, which lie short of the edge of the wave.
@@ -223,27 +214,14 @@ template <Interpolation interpolation>
     // A store into the mix or the history could change a member, as far as the compiler knows.
     const double step = increment;
     if constexpr (interpolation == Interpolation::Sinc) {
-        // Unless the steps are long, stretches of the run take their taps from a row of the wave's samples.
+        // Unless the steps are very long, the filter takes its taps from a row of the wave's samples.
         while (frame < end) {
-            const std::size_t frames =
+            const auto frames =
                 static_cast<std::size_t>(std::min(static_cast<double>(end - frame), (runSamples - runSpare) / step));
-            if (frames < 2)
+            if (frames == 0)
                 break;
             MixSincRun(cursor, frame, frame + frames, step, add);
             frame += frames;
-        }
-        const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
-        // The first frame's taps are kept, since the second frame's advance overwrites some of them.
-        for (; frame + 1 < end; frame += 2) {
-            std::array<double, Taps::count> firstTaps;
-            CopyTaps(TapsAt(cursor), firstTaps);
-            const double firstFraction = Fraction(cursor.position);
-            AdvanceBeforeEdge(cursor, step);
-            const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
-                                                         {firstFraction, Fraction(cursor.position)}, stretch);
-            AdvanceBeforeEdge(cursor, step);
-            add(frame, static_cast<s32>(samples[0]));
-            add(frame + 1, static_cast<s32>(samples[1]));
         }
     }
     for (; frame < end; ++frame) {
