@@ -91,6 +91,15 @@ TEST(Channel, TheSincFilterFollowsItsFormula) {
                                                    {fraction, otherFraction}, SincFilter::StretchFor(increment));
             EXPECT_EQ(pair[0], SincFilter::Instance().Interpolate({samples.data()}, fraction, increment));
             EXPECT_EQ(pair[1], alone);
+
+            // A run of a wave holds the taps in another order.
+            std::vector<double> run(samples.size());
+            for (std::size_t i = 0; i < run.size(); ++i)
+                run[i] = samples[(i + 2) % run.size()];
+            const RunTaps runTaps{run.data()};
+            const auto fromRun = SincFilter::Instance().Interpolate({runTaps, runTaps}, {fraction, fraction},
+                                                                    SincFilter::StretchFor(increment));
+            EXPECT_EQ(fromRun[0], pair[0]);
         }
     }
 }

@@ -23,7 +23,9 @@ struct Taps {
 
 // The same sixteen as a run of a wave holds them: -5 to 8 in a row, then -7 and -6.
 struct RunTaps {
-    double operator()(int tap) const { return samples[(tap - Taps::first + 14) % Taps::count]; }
+    static constexpr int first = -5;
+
+    double operator()(int tap) const { return samples[(tap - first + Taps::count) % Taps::count]; }
 
     const double* samples;
 };
