@@ -51,11 +51,12 @@ public:
     double speed() const { return step; }
 
     // The sample at the present position, before volume.
-    s32 generate(const IInterpolator* interpolator) {
+    template <Interpolation kind>
+    s32 generate() {
         if (position < 0)
             return 0;
         if (format != SampleFormat::Psg)
-            return sample->sampleAt(position, interpolator);
+            return sample->sampleAt<kind>(position);
         if (number >= firstNoiseChannel)
             return noise();
         return number >= firstSquareChannel ? spuDutyTable[duty][static_cast<s32>(position) & 7] : 0;
