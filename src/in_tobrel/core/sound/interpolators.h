@@ -38,8 +38,17 @@ public:
     template <typename Samples>
     static s32 at(Samples& data, double position);
 
+    // Starts loading the weight for `position`, which is not negative, well before `at` needs it.
+    static void prefetch(double position) { __builtin_prefetch(&weights[weightIndex(position)]); }
+
 private:
     static constexpr u32 resolution = 8192;
+
+    // Scaling by a power of two is exact, so the low bits of the scaled position are those of the scaled fraction.
+    static u32 weightIndex(double position) {
+        return static_cast<u32>(static_cast<s64>(position * resolution)) % resolution;
+    }
+
     static inline const std::array<double, resolution> weights = [] {
         std::array<double, resolution> table;
         for (u32 k = 0; k < resolution; ++k)
@@ -100,9 +109,7 @@ s32 CosineInterpolator::at(Samples& data, double position) {
     const auto index = static_cast<s32>(position);
     const s32 from = data[index];
     const s32 to = data[index + 1];
-    // Scaling by a power of two is exact, so the low bits of the scaled position are those of the scaled fraction.
-    const u32 k = static_cast<u32>(static_cast<s64>(position * resolution)) % resolution;
-    return static_cast<s32>(from + (to - from) * weights[k]);
+    return static_cast<s32>(from + (to - from) * weights[weightIndex(position)]);
 }
 
 template <typename Samples>

@@ -52,7 +52,7 @@ Mix runChannels(u32 unmixed) {
             lastSample = channel.generate<kind>();
             output = channel.amplify(lastSample);
         }
-        channel.advance();
+        channel.advance<kind>();
         if (!bit(unmixed, i)) {
             sum.left += output.left;
             sum.right += output.right;

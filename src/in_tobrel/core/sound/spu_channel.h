@@ -69,12 +69,16 @@ public:
         return {scaleByLevel(level, fullLevel - pan), scaleByLevel(level, pan)};
     }
 
+    template <Interpolation kind>
     void advance() {
         if (stalled)
             return;
         position += step;
         if (position > limit)
             passLimit();
+        // The table of weights is too large to stay in the nearest cache.
+        if (kind == interpolationCosine && position >= 0)
+            CosineInterpolator::prefetch(position);
     }
 
 private:
