@@ -10,6 +10,8 @@
 #include "in_tobrel/recompiler/flags.h"
 #include "in_tobrel/recompiler/recompiler.h"
 
+#include <optional>
+
 namespace kazo::nds {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr std::size_t maxCodeSize = 8 * megabyte;
 
 // The bridge to the interpreter: one instruction, in the shape of a block.
 template <Cpu cpu, bool thumb>
-u32 jit_interpretOne() {
+u32 jit_interpretOne(u32) {
     armcpu_state& state = armcpu(cpu);
     state.nextInstructionAddr = state.instructionAddr;
     armcpu_prefetchAs<cpu, std::conditional_t<thumb, u16, u32>>();
@@ -88,25 +90,102 @@ void emitInstruction(u32 opcode, bool last) {
         jit_emitGoToNext();
 }
 
+// Where a last instruction that always branches to a constant address goes, if it is taken.
+std::optional<u32> constantBranchTarget(u32 opcode) {
+    if (jit_compileThumb) {
+        switch (thumb::decode(opcode).family) {
+        case thumb::Family::B: return jit_pipelinePC() + thumb::branchOffset(opcode);
+        case thumb::Family::BConditional: return jit_pipelinePC() + thumb::conditionalOffset(opcode);
+        default: return std::nullopt;
+        }
+    }
+    if (arm::decode(opcode).family != arm::Family::B || arm::condition(opcode) == Condition::NV)
+        return std::nullopt;
+    return jit_pipelinePC() + arm::branchOffset(opcode);
+}
+
+// A block whose last instruction branches back to its start goes round again without returning for as long as the
+// frame loop would call it again at once: within its budget, with the slice going on, the processor awake and the
+// block still in its slot. Each round is counted, and starts at the time, that the frame loop would give it.
+void emitRepeat(u32 start, const BlockSlot& slot) {
+    // nds_timer is only written between blocks, so within one it stays in variables, and each round only stores it.
+    // On a 32-bit host it is in two halves.
+    constexpr bool wideHost = sizeof(void*) == sizeof(u64);
+    const x86::Gp timer = jit_compiler.newUIntPtr();
+    const x86::Gp time = wideHost ? jit_compiler.newUIntPtr() : jit_compiler.newUInt32();
+    const x86::Gp timeHigh = wideHost ? x86::Gp() : jit_compiler.newUInt32();
+    const x86::Gp total = jit_compiler.newUInt32();
+    asmjit::BaseNode* const end = jit_compiler.setCursor(jit_functionSetup);
+    jit_compiler.mov(timer, asmjit::imm(&nds_timer));
+    jit_compiler.mov(time, x86::ptr(timer, 0, time.size()));
+    if (!wideHost)
+        jit_compiler.mov(timeHigh, x86::dword_ptr(timer, sizeof(u32)));
+    jit_compiler.mov(total, 0);
+    jit_compiler.setCursor(end);
+
+    const asmjit::Label done = jit_compiler.newLabel();
+    jit_compiler.add(jit_blockCyclesVar, jit_constCycles);
+    jit_compiler.add(total, jit_blockCyclesVar);
+    jit_compiler.cmp(guestInstructionAddr(), start);
+    jit_compiler.jne(done);
+    jit_compiler.cmp(total, jit_cycleBudgetVar);
+    jit_compiler.ja(done);
+    // Without a call to the host, the slice, the processor and the slot stay as they were.
+    if (jit_functionCallsHost) {
+        jit_compiler.cmp(x86::byte_ptr(newPointer(&nds_rescheduleFlag)), 0);
+        jit_compiler.jne(done);
+        jit_compiler.cmp(x86::byte_ptr(newPointer(&nds_executing)), 0);
+        jit_compiler.je(done);
+        jit_compiler.cmp(guestField(offsetof(armcpu_state, halted), sizeof(bool)), 0);
+        jit_compiler.jne(done);
+        jit_compiler.cmp(x86::ptr(newPointer(&slot.function), 0, sizeof(BlockFunction)), 0);
+        jit_compiler.je(done);
+    }
+
+    // The ARM7's cycles count twice.
+    if (jit_compileCpu == ARM7)
+        jit_compiler.add(jit_blockCyclesVar, jit_blockCyclesVar);
+    if constexpr (wideHost) {
+        const x86::Gp cycles = jit_compiler.newUIntPtr();
+        jit_compiler.mov(cycles.r32(), jit_blockCyclesVar);
+        jit_compiler.add(time, cycles);
+        jit_compiler.mov(x86::qword_ptr(timer), time);
+    } else {
+        jit_compiler.add(time, jit_blockCyclesVar);
+        jit_compiler.adc(timeHigh, 0);
+        jit_compiler.mov(x86::dword_ptr(timer), time);
+        jit_compiler.mov(x86::dword_ptr(timer, sizeof(u32)), timeHigh);
+    }
+    jit_compiler.mov(jit_blockCyclesVar, 0);
+    jit_compiler.jmp(jit_functionTop);
+
+    jit_compiler.bind(done);
+    jit_compiler.mov(jit_blockCyclesVar, total);
+    jit_constCycles = 0;
+}
+
 u32 compileAndRun(Cpu cpu, bool thumb, u32 start, u32 startOffset) {
     const BlockFunction bridge = jit_interpretOneTable[cpu][thumb];
     BlockSlot& slot = jit_blockSlot(cpu, start) = {};
     jit_beginFunction(cpu, thumb);
 
-    u32 cycles = 0, count = 0;
+    u32 cycles = 0, count = 0, opcode = 0;
     for (bool last = false; !last; ++count) {
         const u32 offset = startOffset + count * jit_instrSize;
         jit_compilePC = start + count * jit_instrSize;
-        const u32 opcode = fetchOpcode();
+        opcode = fetchOpcode();
         // A block's source is in one piece, so it also ends where its memory does.
         last = count + 1 >= jit_maxBlockSize || jit_instrEndsBlock(opcode) ||
                jit_codeOffset(cpu, jit_nextAddress()) != offset + jit_instrSize;
         emitInstruction(opcode, last);
         jit_extendSource(slot, offset, jit_instrSize);
-        cycles += bridge();
+        cycles += bridge(0);
     }
     jit_commitFlags();
     jit_countCompilation(start, count);
+    // The frame loop counts at least a cycle for every call, so a round without constant cycles is not repeated.
+    if (constantBranchTarget(opcode) == start && jit_constCycles != 0)
+        emitRepeat(start, slot);
 
     // If the block has written to itself, that cleared the slot and what it had counted.
     if (slot.sourceSize == count * jit_instrSize) {
@@ -138,10 +217,10 @@ u32 jit_compileBlock(Cpu cpu) {
     if (jit_lineIsWornOut(start)) {
         // A bridge reads its instruction every time, so no write need drop it.
         jit_blockSlot(cpu, start) = {.function = bridge, .key = jit_blockKey(start, thumb)};
-        return bridge();
+        return bridge(0);
     }
     if (!jit_mayCompile())
-        return bridge();
+        return bridge(0);
 
     // No block is running: blocks return before the next is looked up.
     if (jit_codeSize() > maxCodeSize)
