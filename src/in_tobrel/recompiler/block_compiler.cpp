@@ -228,6 +228,13 @@ u32 jit_compileBlock(Cpu cpu) {
     return compileAndRun(cpu, thumb, start, *offset);
 }
 
+u32 jit_execOtherBlock(Cpu cpu, u32 cycleBudget) {
+    const armcpu_state& state = armcpu(cpu);
+    if (const BlockFunction block = jit_findBlock(cpu, state.instructionAddr, state.InThumbState()))
+        return block(cycleBudget);
+    return jit_compileBlock(cpu);
+}
+
 void jit_reset(bool jitOn, u32 maxBlockSize) {
     jit_maxBlockSize = maxBlockSize;
     nds_report("CPU mode: %s", jitOn ? "JIT" : "Interpreter");
