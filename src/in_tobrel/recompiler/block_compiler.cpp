@@ -108,27 +108,23 @@ std::optional<u32> constantBranchTarget(u32 opcode) {
 // frame loop would call it again at once: within its budget, with the slice going on, the processor awake and the
 // block still in its slot. Each round is counted, and starts at the time, that the frame loop would give it.
 void emitRepeat(u32 start, const BlockSlot& slot) {
-    // nds_timer is only written between blocks, so within one it stays in variables, and each round only stores it.
-    // On a 32-bit host it is in two halves.
+    // The block's cycles add up over its rounds. nds_timer is only written between blocks, so each round sets it from
+    // where it stood when the block was called; on a 32-bit host in two halves.
     constexpr bool wideHost = sizeof(void*) == sizeof(u64);
-    const x86::Gp timer = jit_compiler.newUIntPtr();
-    const x86::Gp time = wideHost ? jit_compiler.newUIntPtr() : jit_compiler.newUInt32();
-    const x86::Gp timeHigh = wideHost ? x86::Gp() : jit_compiler.newUInt32();
-    const x86::Gp total = jit_compiler.newUInt32();
+    const x86::Gp startTime = wideHost ? jit_compiler.newUIntPtr() : jit_compiler.newUInt32();
+    const x86::Gp startTimeHigh = wideHost ? x86::Gp() : jit_compiler.newUInt32();
     asmjit::BaseNode* const end = jit_compiler.setCursor(jit_functionSetup);
-    jit_compiler.mov(timer, asmjit::imm(&nds_timer));
-    jit_compiler.mov(time, x86::ptr(timer, 0, time.size()));
+    const x86::Gp timerAtCall = newPointer(&nds_timer);
+    jit_compiler.mov(startTime, x86::ptr(timerAtCall, 0, startTime.size()));
     if (!wideHost)
-        jit_compiler.mov(timeHigh, x86::dword_ptr(timer, sizeof(u32)));
-    jit_compiler.mov(total, 0);
+        jit_compiler.mov(startTimeHigh, x86::dword_ptr(timerAtCall, sizeof(u32)));
     jit_compiler.setCursor(end);
 
     const asmjit::Label done = jit_compiler.newLabel();
     jit_compiler.add(jit_blockCyclesVar, jit_constCycles);
-    jit_compiler.add(total, jit_blockCyclesVar);
     jit_compiler.cmp(guestInstructionAddr(), start);
     jit_compiler.jne(done);
-    jit_compiler.cmp(total, jit_cycleBudgetVar);
+    jit_compiler.cmp(jit_blockCyclesVar, jit_cycleBudgetVar);
     jit_compiler.ja(done);
     // Without a call to the host, the slice, the processor and the slot stay as they were.
     if (jit_functionCallsHost) {
@@ -143,24 +139,24 @@ void emitRepeat(u32 start, const BlockSlot& slot) {
     }
 
     // The ARM7's cycles count twice.
+    const x86::Gp time = wideHost ? jit_compiler.newUIntPtr() : jit_compiler.newUInt32();
+    jit_compiler.mov(time.r32(), jit_blockCyclesVar);
     if (jit_compileCpu == ARM7)
-        jit_compiler.add(jit_blockCyclesVar, jit_blockCyclesVar);
+        jit_compiler.add(time, time);
+    const x86::Gp timer = newPointer(&nds_timer);
     if constexpr (wideHost) {
-        const x86::Gp cycles = jit_compiler.newUIntPtr();
-        jit_compiler.mov(cycles.r32(), jit_blockCyclesVar);
-        jit_compiler.add(time, cycles);
+        jit_compiler.add(time, startTime);
         jit_compiler.mov(x86::qword_ptr(timer), time);
     } else {
-        jit_compiler.add(time, jit_blockCyclesVar);
-        jit_compiler.adc(timeHigh, 0);
+        const x86::Gp timeHigh = newVar(0);
+        jit_compiler.add(time, startTime);
+        jit_compiler.adc(timeHigh, startTimeHigh);
         jit_compiler.mov(x86::dword_ptr(timer), time);
         jit_compiler.mov(x86::dword_ptr(timer, sizeof(u32)), timeHigh);
     }
-    jit_compiler.mov(jit_blockCyclesVar, 0);
     jit_compiler.jmp(jit_functionTop);
 
     jit_compiler.bind(done);
-    jit_compiler.mov(jit_blockCyclesVar, total);
     jit_constCycles = 0;
 }
 
