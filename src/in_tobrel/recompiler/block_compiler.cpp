@@ -107,7 +107,7 @@ std::optional<u32> constantBranchTarget(u32 opcode) {
 // A block whose last instruction branches back to its start goes round again without returning for as long as the
 // frame loop would call it again at once: within its budget, with the slice going on, the processor awake and the
 // block still in its slot. Each round is counted, and starts at the time, that the frame loop would give it.
-void emitRepeat(u32 start, const BlockSlot& slot) {
+void emitRepeat(u32 start, const BlockSlot& slot, bool alwaysTaken) {
     // The block's cycles add up over its rounds. nds_timer is only written between blocks, so each round sets it from
     // where it stood when the block was called; on a 32-bit host in two halves.
     constexpr bool wideHost = sizeof(void*) == sizeof(u64);
@@ -122,8 +122,10 @@ void emitRepeat(u32 start, const BlockSlot& slot) {
 
     const asmjit::Label done = jit_compiler.newLabel();
     jit_compiler.add(jit_blockCyclesVar, jit_constCycles);
-    jit_compiler.cmp(guestInstructionAddr(), start);
-    jit_compiler.jne(done);
+    if (!alwaysTaken) {
+        jit_compiler.cmp(guestInstructionAddr(), start);
+        jit_compiler.jne(done);
+    }
     jit_compiler.cmp(jit_blockCyclesVar, jit_cycleBudgetVar);
     jit_compiler.ja(done);
     // Without a call to the host, the slice, the processor and the slot stay as they were.
@@ -181,7 +183,7 @@ u32 compileAndRun(Cpu cpu, bool thumb, u32 start, u32 startOffset) {
     jit_countCompilation(start, count);
     // The frame loop counts at least a cycle for every call, so a round without constant cycles is not repeated.
     if (constantBranchTarget(opcode) == start && jit_constCycles != 0)
-        emitRepeat(start, slot);
+        emitRepeat(start, slot, !isConditional(opcode) && (!thumb || thumb::decode(opcode).family == thumb::Family::B));
 
     // If the block has written to itself, that cleared the slot and what it had counted.
     if (slot.sourceSize == count * jit_instrSize) {
