@@ -255,9 +255,11 @@ TEST_F(Recompiler, TheCodeOfDroppedBlocksDoesNotPileUp) {
 
 // It goes round as often as the frame loop would have called it at once, and each round moves the time on.
 TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
-    constexpr u32 storeR4 = 0xE4804004;               // str r4, [r0], #4
-    const u32 countDown[] = {0xE2511001, 0x1AFFFFFD}; // subs r1, r1, #1; bne the subs
-    const u32 thumbCountDown[] = {0x3901, 0xD1FD};    // the same in THUMB code
+    constexpr u32 storeR4 = 0xE4804004;                 // str r4, [r0], #4
+    const u32 countDown[] = {0xE2511001, 0x1AFFFFFD};   // subs r1, r1, #1; bne the subs
+    const u32 thumbCountDown[] = {0x3901, 0xD1FD};      // the same in THUMB code
+    const u32 countAlways[] = {0xE2511001, 0xEAFFFFFD}; // subs r1, r1, #1; b the subs
+    const u32 thumbCountAlways[] = {0x3901, 0xE7FD};
     const u32 storeAndCount[] = {storeR4, 0xE2511001, 0x1AFFFFFC};
     const u32 haltAndCount[] = {0xE5C02000, 0xE2511001, 0x1AFFFFFC}; // strb r2, [r0]; ...
     constexpr u32 beforeCode = 1, plainRam = 0x02300000, ime = 0x04000208, haltControl = 0x04000301;
@@ -278,6 +280,8 @@ TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
         {"until the branch is not taken", ARM9, countDown, false, plainRam, 100, 0, 10},
         {"on the ARM7, in its own time", ARM7, countDown, false, plainRam, 3, 0, 4},
         {"in THUMB code", ARM9, thumbCountDown, true, plainRam, 2, 0, 3},
+        {"with an unconditional branch", ARM9, countAlways, false, plainRam, 5, 0, 6},
+        {"with an unconditional THUMB branch", ARM7, thumbCountAlways, true, plainRam, 2, 1, 3},
         {"storing to plain memory", ARM9, storeAndCount, false, plainRam, 100, 0, 10},
         {"until it has written to itself", ARM9, storeAndCount, false, beforeCode, 100, 0, 5},
         {"until it reschedules", ARM9, storeAndCount, false, ime, 100, 0, 1},
