@@ -288,7 +288,7 @@ TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
         {"until it halts", ARM7, haltAndCount, false, haltControl, 100, 0, 1},
     };
     constexpr u32 count = 10;
-    constexpr u64 startTime = 1000;
+    constexpr u64 startTime = 0xFFFFFFF8; // Most rounds carry it past 32 bits.
     const u32 start = mainRam + 0x1000;
     for (const auto& c : cases) {
         ResetProcessors();
