@@ -24,46 +24,44 @@ u32 instantWorkLeft = instantWorkReserve;
 u64 nds_arm9Timestamp = 0;
 u64 nds_arm7Timestamp = 0;
 
-bool sliceGoesOn() {
-    return !nds_rescheduleFlag && nds_executing;
-}
-
-// The debug SWI takes no cycles, and a memory full of it must not hold time still.
-u64 atLeastOne(u32 cycles) {
-    return std::max(cycles, 1u);
-}
-
-// `step9` and `step7` run an instruction or a block, and return the cycles of their own processor.
-template <auto step9>
-inline u64 advanceArm9(u64 time, u64 target) {
-    return armcpu_arm9.halted ? target : time + atLeastOne(step9());
-}
-
-template <auto step9>
-u64 nds_runArm9Alone(u64 time, u64 target) {
-    while (time < target && sliceGoesOn()) {
+// Runs compiled blocks as armcpu_run runs instructions.
+template <Cpu cpu>
+u64 runBlocks(u64 time, u64 limit) {
+    do {
         nds_timer = time;
-        time = advanceArm9<step9>(time, target);
+        time = armcpu_advance<cpu>(time, armcpu_execBlock<cpu>());
+    } while (time < limit && nds_sliceGoesOn() && !armcpu(cpu).halted);
+    return time;
+}
+
+// `run9` and `run7` are armcpu_run or runBlocks of their processor.
+template <auto run9>
+u64 nds_runArm9Alone(u64 time, u64 target) {
+    while (time < target && nds_sliceGoesOn()) {
+        nds_timer = time;
+        time = armcpu_arm9.halted ? target : run9(time, target);
     }
     // An overshoot of more than a slice is a delay loop of the BIOS. The ARM7 must get its interrupts meanwhile.
     nds_timer = time > target + maxSliceCycles ? target : time;
     return time;
 }
 
-template <auto step9, auto step7>
+// The processor that lags behind runs until it catches up with the other, or with the target; at a tie the ARM9 runs
+// one instruction, and then the ARM7 at once.
+template <auto run9, auto run7>
 void nds_runCpus(u64 target) {
     u64 time9 = nds_arm9Timestamp;
     u64 time7 = nds_arm7Timestamp;
-    for (u64 now = nds_timer; now < target && sliceGoesOn(); nds_timer = now = std::min(time9, time7)) {
+    for (u64 now = nds_timer; now < target && nds_sliceGoesOn(); nds_timer = now = std::min(time9, time7)) {
         if (time9 <= now)
-            time9 = advanceArm9<step9>(time9, target);
+            time9 = armcpu_arm9.halted ? target : run9(time9, std::min(time7, target));
         if (time7 > now)
             continue;
         if (armcpu_arm7.halted) {
-            time9 = nds_runArm9Alone<step9>(time9, target);
+            time9 = nds_runArm9Alone<run9>(time9, target);
             break;
         }
-        time7 += 2 * atLeastOne(step7());
+        time7 = run7(time7, std::min(time9, target));
     }
     // A halted processor goes on from whenever it is woken.
     nds_arm9Timestamp = armcpu_arm9.halted ? nds_timer : time9;
@@ -87,9 +85,9 @@ void runSlice() {
     const u64 target = std::min(nds_findNextEvent(), nds_timer + maxSliceCycles);
     nds_rescheduleFlag = false;
     if (ndsSettings.useJit)
-        nds_runCpus<armcpu_execBlock<ARM9>, armcpu_execBlock<ARM7>>(target);
+        nds_runCpus<runBlocks<ARM9>, runBlocks<ARM7>>(target);
     else
-        nds_runCpus<armcpu_step<ARM9>, armcpu_step<ARM7>>(target);
+        nds_runCpus<armcpu_run<ARM9>, armcpu_run<ARM7>>(target);
 }
 
 } // namespace

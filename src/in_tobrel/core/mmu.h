@@ -82,6 +82,29 @@ inline T mmu_fetch(u32 address) {
     return mmu_busRead<cpu, T>(address);
 }
 
+// Where a processor fetches code: a page of 8 MB of the address space, by address bits 31-23. Where the page is one
+// memory and reading it does nothing but read, the fetch takes the bytes straight from that memory.
+struct CodeWindow {
+    u32 page;
+    Memory memory;
+    bool direct;
+
+    bool Holds(u32 address) const { return address >> 23 == page; }
+
+    template <Cpu cpu, typename T>
+    T Fetch(u32 address) const {
+        return direct ? memory.Load<T>(address) : mmu_fetch<cpu, T>(address);
+    }
+};
+
+// The ARM7's BIOS is readable only from below 0x4000, so its mirrors with any of bits 31-28 set read all ones there.
+template <Cpu cpu>
+CodeWindow mmu_codeWindow(u32 address) {
+    const Memory memory = mmu_memoryAt(cpu, address);
+    const bool guardedBios = cpu == ARM7 && mmu_regionOf(address) == Region::Low && bits<31, 28>(address) != 0;
+    return {address >> 23, memory, memory.End() <= mmu_executableSize && !guardedBios};
+}
+
 // The TCMs are inside the ARM9, where its DMA controllers cannot reach them.
 template <Cpu cpu>
 inline bool mmu_hiddenFromDma(u32 address) {
