@@ -98,7 +98,7 @@ bool armcpu_runIn(u64& timeOut, u64 limit) {
     armcpu_state& state = armcpu(cpu);
     u32 address = state.instructionAddr;
     u32 opcode = state.instruction;
-    CodeWindow window = mmu_codeWindow<cpu>(address);
+    CodeWindow window;
     u32 slot = address / 2;
     u64 time = timeOut;
     for (;;) {
@@ -123,12 +123,10 @@ bool armcpu_runIn(u64& timeOut, u64 limit) {
             address = state.nextInstructionAddr & ~(size - 1);
             slot = address / 2;
         }
-        if (!window.Holds(address)) [[unlikely]]
-            window = mmu_codeWindow<cpu>(address);
         state.instructionAddr = address;
         state.nextInstructionAddr = address + size;
         state.R[PC] = address + 2 * size;
-        opcode = window.Fetch<cpu, Unit>(address);
+        opcode = mmu_fetchThrough<cpu, Unit>(window, address);
         state.instruction = opcode;
         if (armcpu_stops<cpu>(time, limit)) {
             timeOut = time;

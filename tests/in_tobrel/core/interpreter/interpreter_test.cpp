@@ -288,6 +288,19 @@ TEST_F(InterpreterTest, ARunIsItsSteps) {
     }
 }
 
+// A word, and the halfword after it through the same window.
+template <Cpu cpu>
+void ExpectFetchesAgree(u32 address) {
+    // The ARM7 reads its BIOS only while it runs code there.
+    armcpu(cpu).instructionAddr = address;
+    CodeWindow window;
+    EXPECT_EQ((mmu_fetchThrough<cpu, u32>(window, address)), (mmu_fetch<cpu, u32>(address)))
+        << "ARM" << (cpu == ARM9 ? 9 : 7) << std::hex << " at 0x" << address;
+    armcpu(cpu).instructionAddr = address + 2;
+    EXPECT_EQ((mmu_fetchThrough<cpu, u16>(window, address + 2)), (mmu_fetch<cpu, u16>(address + 2)))
+        << "ARM" << (cpu == ARM9 ? 9 : 7) << std::hex << " at 0x" << address + 2;
+}
+
 // A run fetches from the memories that hold code without the full decode, and must read what that reads.
 TEST_F(InterpreterTest, TheFetchOfARunReadsWhatTheMemoryMapReads) {
     for (u32 offset = 0; offset < mmu_executableSize; offset += 4)
@@ -304,20 +317,8 @@ TEST_F(InterpreterTest, TheFetchOfARunReadsWhatTheMemoryMapReads) {
         {ARM7, 0x03800104}, {ARM7, 0x13800104}, {ARM7, 0x04000004}, {ARM7, 0x04800104}, {ARM7, 0x06000104},
         {ARM7, 0x08000104}, {ARM7, 0x0F000104},
     };
-    for (const auto& [cpu, address] : cases) {
-        // The ARM7 reads its BIOS only while it runs code there.
-        armcpu(cpu).instructionAddr = address;
-        const auto [word, half] =
-            cpu == ARM9 ? std::pair<u32, u16>{mmu_codeWindow<ARM9>(address).Fetch<ARM9, u32>(address),
-                                              mmu_codeWindow<ARM9>(address).Fetch<ARM9, u16>(address + 2)}
-                        : std::pair<u32, u16>{mmu_codeWindow<ARM7>(address).Fetch<ARM7, u32>(address),
-                                              mmu_codeWindow<ARM7>(address).Fetch<ARM7, u16>(address + 2)};
-        const auto [wordRead, halfRead] =
-            cpu == ARM9 ? std::pair<u32, u16>{mmu_fetch<ARM9, u32>(address), mmu_fetch<ARM9, u16>(address + 2)}
-                        : std::pair<u32, u16>{mmu_fetch<ARM7, u32>(address), mmu_fetch<ARM7, u16>(address + 2)};
-        EXPECT_EQ(word, wordRead) << "ARM" << (cpu == ARM9 ? 9 : 7) << std::hex << " at 0x" << address;
-        EXPECT_EQ(half, halfRead) << "ARM" << (cpu == ARM9 ? 9 : 7) << std::hex << " at 0x" << address + 2;
-    }
+    for (const auto& [cpu, address] : cases)
+        cpu == ARM9 ? ExpectFetchesAgree<ARM9>(address) : ExpectFetchesAgree<ARM7>(address);
     EXPECT_EQ((mmu_fetch<ARM7, u32>(0x10000104)), ~0u) << "the BIOS through a mirror that guards it";
 }
 
