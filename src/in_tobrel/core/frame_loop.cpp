@@ -24,17 +24,14 @@ u32 instantWorkLeft = instantWorkReserve;
 u64 nds_arm9Timestamp = 0;
 u64 nds_arm7Timestamp = 0;
 
-// Runs compiled blocks as armcpu_run runs instructions.
+// One compiled block.
 template <Cpu cpu>
-u64 runBlocks(u64 time, u64 limit) {
-    do {
-        nds_timer = time;
-        time = armcpu_advance<cpu>(time, armcpu_execBlock<cpu>());
-    } while (time < limit && nds_sliceGoesOn() && !armcpu(cpu).halted);
-    return time;
+u64 runBlock(u64 time, u64) {
+    return armcpu_advance<cpu>(time, armcpu_execBlock<cpu>());
 }
 
-// `run9` and `run7` are armcpu_run or runBlocks of their processor.
+// `run9` and `run7` are armcpu_run or runBlock of their processor: they run an instruction or a block, and perhaps more
+// while the time is below the limit, the slice goes on and the processor does not halt.
 template <auto run9>
 u64 nds_runArm9Alone(u64 time, u64 target) {
     while (time < target && nds_sliceGoesOn()) {
@@ -47,9 +44,10 @@ u64 nds_runArm9Alone(u64 time, u64 target) {
 }
 
 // The processor that lags behind runs until it catches up with the other, or with the target; at a tie the ARM9 runs
-// one instruction, and then the ARM7 at once.
+// one instruction, and then the ARM7 at once. Flat, so that the few instructions that find a compiled block are at
+// each place that runs one.
 template <auto run9, auto run7>
-void nds_runCpus(u64 target) {
+[[gnu::flatten]] void nds_runCpus(u64 target) {
     u64 time9 = nds_arm9Timestamp;
     u64 time7 = nds_arm7Timestamp;
     for (u64 now = nds_timer; now < target && nds_sliceGoesOn(); nds_timer = now = std::min(time9, time7)) {
@@ -85,7 +83,7 @@ void runSlice() {
     const u64 target = std::min(nds_findNextEvent(), nds_timer + maxSliceCycles);
     nds_rescheduleFlag = false;
     if (ndsSettings.useJit)
-        nds_runCpus<runBlocks<ARM9>, runBlocks<ARM7>>(target);
+        nds_runCpus<runBlock<ARM9>, runBlock<ARM7>>(target);
     else
         nds_runCpus<armcpu_run<ARM9>, armcpu_run<ARM7>>(target);
 }
