@@ -88,8 +88,9 @@ struct CodeWindow {
     // Address bits 31-23 are never this.
     static constexpr u32 noPage = ~0u;
 
-    u32 page = noPage;
+    // Sixteen bytes without padding, so that a copy is two words.
     const u8* bytes = nullptr;
+    u32 page = noPage;
     u32 mask = 0;
 
     bool Holds(u32 address) const { return address >> 23 == page; }
@@ -108,7 +109,7 @@ CodeWindow mmu_codeWindow(u32 address) {
     const bool guardedBios = cpu == ARM7 && mmu_regionOf(address) == Region::Low && bits<31, 28>(address) != 0;
     if (memory.End() > mmu_executableSize || guardedBios)
         return {};
-    return {address >> 23, mmu_memory + memory.start, memory.size - 1};
+    return {mmu_memory + memory.start, address >> 23, memory.size - 1};
 }
 
 // mmu_fetch, through the window of the code that was fetched last.

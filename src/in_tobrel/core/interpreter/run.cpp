@@ -37,6 +37,10 @@ template <Cpu cpu>
     return decoded.handler;
 }
 
+// Where each processor fetched its code last, kept from one run to the next: the memory behind a page never changes.
+// Most runs are of an instruction or two while both processors are busy.
+std::array<CodeWindow, cpuCount> codeWindows;
+
 // Whether a processor that has just run an instruction must stop.
 template <Cpu cpu>
 bool armcpu_stops(u64 time, u64 limit) {
@@ -55,7 +59,7 @@ bool armcpu_runIn(u64& timeOut, u64 limit) {
     armcpu_state& state = armcpu(cpu);
     u32 address = state.instructionAddr;
     u32 opcode = state.instruction;
-    CodeWindow window;
+    CodeWindow window = codeWindows[cpu];
     u32 slot = address / 2;
     u64 time = timeOut;
     for (;;) {
@@ -70,6 +74,7 @@ bool armcpu_runIn(u64& timeOut, u64 limit) {
 
         if (state.InThumbState() != thumb) [[unlikely]] {
             armcpu_prefetch<cpu>();
+            codeWindows[cpu] = window;
             timeOut = time;
             return false;
         }
@@ -86,6 +91,7 @@ bool armcpu_runIn(u64& timeOut, u64 limit) {
         opcode = mmu_fetchThrough<cpu, Unit>(window, address);
         state.instruction = opcode;
         if (armcpu_stops<cpu>(time, limit)) {
+            codeWindows[cpu] = window;
             timeOut = time;
             return true;
         }
