@@ -32,6 +32,9 @@ struct Loop {
 };
 
 constexpr u8 branchToSelf[] = {0xFE, 0xFF, 0xFF, 0xEA};
+// SWI 6.
+constexpr u32 armHalt = 0xEF060000;
+constexpr u16 thumbHalt = 0xDF06;
 constexpr Loop armLoop{guest::armLoop, false};
 constexpr Loop thumbLoop{guest::thumbLoop, true};
 constexpr Loop emptyLoop{branchToSelf, false};
@@ -48,11 +51,15 @@ double CpuSeconds(Work work) {
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// With interrupts off, so that the processor does nothing else.
+// With interrupts off, so that the processor does nothing else. After its rounds the loop halts the processor.
 template <Cpu cpu>
 void Enter(const Loop& loop, u32 roundCount) {
     for (u32 i = 0; i < loop.code.size(); ++i)
         mmu_mainRam.Store<u8>(codeAddress + i, loop.code[i]);
+    if (loop.thumb)
+        mmu_mainRam.Store<u16>(loop.End(), thumbHalt);
+    else
+        mmu_mainRam.Store<u32>(loop.End(), armHalt);
     mmu_mainRam.Store<u32>(dataAddress, 0);
     mmu_mainRam.Store<u32>(dataAddress + 4, 0);
 
@@ -65,12 +72,22 @@ void Enter(const Loop& loop, u32 roundCount) {
     armcpu_prefetch<cpu>();
 }
 
-template <auto step>
-Run RunOwn(const Loop& loop) {
+// As the frame loop runs each processor, until it halts.
+Run RunInterpreted(const Loop& loop) {
+    Enter<ARM9>(loop, rounds);
+    nds_rescheduleFlag = false;
+    const double seconds = CpuSeconds([] { armcpu_run<ARM9>(0, ~u64{0}); });
+    if (!armcpu_arm9.halted || armcpu_arm9.instructionAddr != loop.End() + (loop.thumb ? 2 : 4))
+        return {seconds, ~0u};
+    return {seconds, mmu_mainRam.Load<u32>(dataAddress)};
+}
+
+// One block at a time, until the end of the loop.
+Run RunCompiled(const Loop& loop) {
     Enter<ARM9>(loop, rounds);
     const double seconds = CpuSeconds([end = loop.End()] {
         while (armcpu_arm9.instructionAddr != end)
-            step();
+            armcpu_execBlock<ARM9>();
     });
     return {seconds, mmu_mainRam.Load<u32>(dataAddress)};
 }
@@ -96,7 +113,7 @@ void SideBySide(benchmark::State& state, const Loop& loop) {
     double interpreter = 0, compiled = 0, unicorn = 0;
     for (auto _ : state) {
         const fixtures::RunningDs ds(fixtures::DsCartridge().Build(), true);
-        const Run runs[] = {RunOwn<armcpu_step<ARM9>>(loop), RunOwn<armcpu_execBlock<ARM9>>(loop), RunUnicorn(loop)};
+        const Run runs[] = {RunInterpreted(loop), RunCompiled(loop), RunUnicorn(loop)};
         if (runs[0].result != runs[2].result || runs[1].result != runs[2].result)
             return state.SkipWithError("The results differ.");
         interpreter += runs[0].seconds;

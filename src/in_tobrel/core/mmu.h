@@ -82,6 +82,47 @@ inline T mmu_fetch(u32 address) {
     return mmu_busRead<cpu, T>(address);
 }
 
+// Where a processor fetches code straight from a memory: a page of 8 MB of the address space, by address bits 31-23,
+// that is one memory and where reading does nothing but read.
+struct CodeWindow {
+    // Address bits 31-23 are never this.
+    static constexpr u32 noPage = ~0u;
+
+    // Sixteen bytes without padding, so that a copy is two words.
+    const u8* bytes = nullptr;
+    u32 page = noPage;
+    u32 mask = 0;
+
+    bool Holds(u32 address) const { return address >> 23 == page; }
+
+    template <typename T>
+    T Load(u32 address) const {
+        return loadLE<T>(bytes + (address & mask & ~u32{sizeof(T) - 1}));
+    }
+};
+
+// No window for the memories that reading can change, or that are not one memory. Nor for the ARM7's BIOS through a
+// mirror with any of bits 31-28 set: it is readable only from below 0x4000, so it reads all ones there.
+template <Cpu cpu>
+CodeWindow mmu_codeWindow(u32 address) {
+    const Memory memory = mmu_memoryAt(cpu, address);
+    const bool guardedBios = cpu == ARM7 && mmu_regionOf(address) == Region::Low && bits<31, 28>(address) != 0;
+    if (memory.End() > mmu_executableSize || guardedBios)
+        return {};
+    return {mmu_memory + memory.start, address >> 23, memory.size - 1};
+}
+
+// mmu_fetch, through the window of the code that was fetched last.
+template <Cpu cpu, typename T>
+inline T mmu_fetchThrough(CodeWindow& window, u32 address) {
+    if (!window.Holds(address)) [[unlikely]] {
+        window = mmu_codeWindow<cpu>(address);
+        if (!window.Holds(address))
+            return mmu_fetch<cpu, T>(address);
+    }
+    return window.Load<T>(address);
+}
+
 // The TCMs are inside the ARM9, where its DMA controllers cannot reach them.
 template <Cpu cpu>
 inline bool mmu_hiddenFromDma(u32 address) {

@@ -19,6 +19,11 @@ inline bool nds_sleeping = false;
 inline bool nds_frameEnded = false;
 inline bool nds_rescheduleFlag = false;
 
+// Whether the processors may go on running the present slice.
+inline bool nds_sliceGoesOn() {
+    return !nds_rescheduleFlag && nds_executing;
+}
+
 // Ends the running slice, so that interrupts and due times are looked at again.
 inline void nds_reschedule() {
     nds_rescheduleFlag = true;

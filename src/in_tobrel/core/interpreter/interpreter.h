@@ -5,7 +5,9 @@
 #include "in_tobrel/core/armcpu.h"
 #include "in_tobrel/core/isa/arm.h"
 #include "in_tobrel/core/isa/thumb.h"
+#include "in_tobrel/core/system.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kazo::nds {
@@ -38,5 +40,17 @@ inline u32 armcpu_step() {
     armcpu_prefetch<cpu>();
     return cycles;
 }
+
+// The processor's time, in ARM9 cycles, after an instruction of `cycles` of its own. The debug SWI takes none, and a
+// memory full of it must not hold time still.
+template <Cpu cpu>
+constexpr u64 armcpu_advance(u64 time, u32 cycles) {
+    return time + (cpu == ARM9 ? 1 : 2) * u64{std::max(cycles, 1u)};
+}
+
+// Runs instructions as armcpu_step does, one and then more until the processor's `time` reaches `limit`, the slice
+// ends or the processor halts, with nds_timer at the start of each. Returns the time.
+template <Cpu cpu>
+u64 armcpu_run(u64 time, u64 limit);
 
 } // namespace kazo::nds

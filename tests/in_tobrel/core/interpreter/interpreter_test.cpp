@@ -5,6 +5,7 @@
 #include "in_tobrel/core/system.h"
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,118 @@ TEST_F(InterpreterTest, Cp15MovesTheDataTcmAndHalts) {
 
     Run(ARM9, 0xEE070F90);
     EXPECT_TRUE(arm9.halted);
+}
+
+// A stretch of ARM and THUMB code with conditions, loops, changes of state and a store into the code ahead, run to a
+// limit in the middle of its last loop.
+TEST_F(InterpreterTest, ARunIsItsSteps) {
+    constexpr u32 arm[] = {
+        0xE3A00005, // mov r0, #5
+        0xE3A01000, // mov r1, #0
+        0xE0811000, // add r1, r1, r0
+        0xE2500001, // subs r0, r0, #1
+        0x12822001, // addne r2, r2, #1
+        0x1AFFFFFB, // bne the add
+        0x02833001, // addeq r3, r3, #1
+        0xE5854000, // str r4, [r5]: over the next instruction
+        0xE3A06001, // mov r6, #1
+        0xE28F7001, // add r7, pc, #1
+        0xE12FFF17, // bx r7
+    };
+    constexpr u16 thumb[] = {
+        0x2003, // movs r0, #3
+        0x1809, // adds r1, r1, r0
+        0x3801, // subs r0, #1
+        0xD1FC, // bne the adds
+        0xA701, // add r7, pc, #4
+        0x4738, // bx r7
+    };
+    constexpr u32 backInArm[] = {
+        0xE2811001, // add r1, r1, #1
+        0xEAFFFFFD, // b the add
+    };
+    struct Outcome {
+        u64 time;
+        u64 timer;
+        armcpu_state state;
+    };
+    for (const Cpu cpu : {ARM9, ARM7}) {
+        const auto runTo = [cpu, &arm, &thumb, &backInArm](u64 limit, bool stepwise) {
+            u32 at = code;
+            for (const u32 opcode : arm)
+                mmu_mainRam.Store<u32>(std::exchange(at, at + 4), opcode);
+            for (const u16 opcode : thumb)
+                mmu_mainRam.Store<u16>(std::exchange(at, at + 2), opcode);
+            at += 4;
+            for (const u32 opcode : backInArm)
+                mmu_mainRam.Store<u32>(std::exchange(at, at + 4), opcode);
+            armcpu_state& state = armcpu(cpu);
+            armcpu_reset(state, code);
+            state.R[4] = 0xE3A06007; // mov r6, #7
+            state.R[5] = code + 0x20;
+            nds_rescheduleFlag = false;
+
+            u64 time = 0;
+            if (!stepwise)
+                time = cpu == ARM9 ? armcpu_run<ARM9>(time, limit) : armcpu_run<ARM7>(time, limit);
+            while (stepwise && time < limit) {
+                nds_timer = time;
+                time = cpu == ARM9 ? armcpu_advance<ARM9>(time, armcpu_step<ARM9>())
+                                   : armcpu_advance<ARM7>(time, armcpu_step<ARM7>());
+            }
+            return Outcome{time, nds_timer, state};
+        };
+        constexpr u64 limit = 200;
+        const Outcome run = runTo(limit, false);
+        const Outcome steps = runTo(limit, true);
+        EXPECT_EQ(run.time, steps.time) << "ARM" << (cpu == ARM9 ? 9 : 7);
+        EXPECT_EQ(run.timer, steps.timer);
+        EXPECT_EQ(run.state.R, steps.state.R);
+        EXPECT_EQ(run.state.CPSR, steps.state.CPSR);
+        EXPECT_EQ(run.state.instruction, steps.state.instruction);
+        EXPECT_EQ(run.state.instructionAddr, steps.state.instructionAddr);
+        EXPECT_EQ(run.state.nextInstructionAddr, steps.state.nextInstructionAddr);
+        // The loops ran, the stored instruction replaced the one it overwrote, and both changes of state were made.
+        EXPECT_EQ(run.state.R[2], 4u);
+        EXPECT_EQ(run.state.R[3], 1u);
+        EXPECT_EQ(run.state.R[6], 7u);
+        EXPECT_GT(run.state.R[1], 15u + 6u);
+        EXPECT_FALSE(run.state.InThumbState());
+    }
+}
+
+// A word, and the halfword after it through the same window.
+template <Cpu cpu>
+void ExpectFetchesAgree(u32 address) {
+    // The ARM7 reads its BIOS only while it runs code there.
+    armcpu(cpu).instructionAddr = address;
+    CodeWindow window;
+    EXPECT_EQ((mmu_fetchThrough<cpu, u32>(window, address)), (mmu_fetch<cpu, u32>(address)))
+        << "ARM" << (cpu == ARM9 ? 9 : 7) << std::hex << " at 0x" << address;
+    armcpu(cpu).instructionAddr = address + 2;
+    EXPECT_EQ((mmu_fetchThrough<cpu, u16>(window, address + 2)), (mmu_fetch<cpu, u16>(address + 2)))
+        << "ARM" << (cpu == ARM9 ? 9 : 7) << std::hex << " at 0x" << address + 2;
+}
+
+// A run fetches from the memories that hold code without the full decode, and must read what that reads.
+TEST_F(InterpreterTest, TheFetchOfARunReadsWhatTheMemoryMapReads) {
+    for (u32 offset = 0; offset < mmu_executableSize; offset += 4)
+        storeLE<u32>(mmu_memory + offset, offset * 0x9E3779B9u);
+    struct Case {
+        Cpu cpu;
+        u32 address;
+    };
+    constexpr Case cases[] = {
+        {ARM9, 0x00000104}, {ARM9, 0x01FF0104}, {ARM9, 0x10000104}, {ARM9, 0x02000104}, {ARM9, 0x02C00104},
+        {ARM9, 0x12000104}, {ARM9, 0x03000104}, {ARM9, 0x03800104}, {ARM9, 0x04000004}, {ARM9, 0x05000104},
+        {ARM9, 0x06000104}, {ARM9, 0x06800104}, {ARM9, 0x07000104}, {ARM9, 0x08000104}, {ARM9, 0xFFFF0104},
+        {ARM7, 0x00000104}, {ARM7, 0x00004104}, {ARM7, 0x10000104}, {ARM7, 0x02000104}, {ARM7, 0x03000104},
+        {ARM7, 0x03800104}, {ARM7, 0x13800104}, {ARM7, 0x04000004}, {ARM7, 0x04800104}, {ARM7, 0x06000104},
+        {ARM7, 0x08000104}, {ARM7, 0x0F000104},
+    };
+    for (const auto& [cpu, address] : cases)
+        cpu == ARM9 ? ExpectFetchesAgree<ARM9>(address) : ExpectFetchesAgree<ARM7>(address);
+    EXPECT_EQ((mmu_fetch<ARM7, u32>(0x10000104)), ~0u) << "the BIOS through a mirror that guards it";
 }
 
 } // namespace

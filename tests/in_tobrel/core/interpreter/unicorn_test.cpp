@@ -518,7 +518,8 @@ protected:
         }
 
         GiveUnicorn(machine);
-        cpu == ARM9 ? armcpu_step<ARM9>() : armcpu_step<ARM7>();
+        // One instruction, the way the frame loop runs them.
+        cpu == ARM9 ? armcpu_run<ARM9>(0, 1) : armcpu_run<ARM7>(0, 1);
         const Outcome mine = InterpreterOutcome(window);
 
         executed.clear();
