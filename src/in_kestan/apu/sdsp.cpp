@@ -235,9 +235,6 @@ void SDsp::loadRegisters(const u8 (&registers)[128]) {
     for (int v = 0; v < 8; ++v) {
         voices[v] = {};
         voices[v].blockCursor = 1;
-        voices[v].voiceBit = 1 << v;
-        voices[v].registers = &dspRegisters[v * 0x10];
-        voices[v].voiceNumber = v;
     }
     keyOnWritten = dspRegisters[Reg::KON];
     latchDir = dspRegisters[Reg::DIR];
@@ -272,52 +269,46 @@ bool SDsp::rateFires(u32 rate) const {
     return u64{static_cast<u32>(rateCounter) + entry.offset} * entry.inverse <= entry.inverse - 1;
 }
 
-u8* SDsp::echoMemory() {
-    return snesSettings.separateEchoBuffer ? echoBuffer : ram;
-}
-
 // Little-endian words whose second byte wraps to the start of the 64 KB.
 s32 SDsp::readEcho(u32 address) {
-    const u8* memory = echoMemory();
-    return static_cast<s16>(memory[address & 0xFFFF] | memory[(address + 1) & 0xFFFF] << 8);
+    return static_cast<s16>(echoRam[address & 0xFFFF] | echoRam[(address + 1) & 0xFFFF] << 8);
 }
 
 void SDsp::writeEcho(u32 address, s32 value) {
-    u8* memory = echoMemory();
-    memory[address & 0xFFFF] = static_cast<u8>(value);
-    memory[(address + 1) & 0xFFFF] = static_cast<u8>(value >> 8);
+    echoRam[address & 0xFFFF] = static_cast<u8>(value);
+    echoRam[(address + 1) & 0xFFFF] = static_cast<u8>(value >> 8);
 }
 
-s32 SDsp::interpolate(const SDspVoice& voice) const {
+template <SDsp::Interpolation mode>
+[[gnu::always_inline]] inline s32 SDsp::interpolate(const SDspVoice& voice) const {
     const s32* in = &voice.decodedHistory[(voice.sampleCursor >> 12) + voice.historyIndex];
     const s32 o = (voice.sampleCursor >> 4) & 0xFF;
-    switch (snesSettings.interpolation) {
-    case 0: return in[0] & ~1;
-    case 1: {
+    switch (mode) {
+    case Interpolation::None: return in[0] & ~1;
+    case Interpolation::Linear: {
         const s32 f = voice.sampleCursor & 0xFFF;
         return clamp16((in[0] * (4096 - f) + in[1] * f) >> 12);
     }
-    case 3: {
+    case Interpolation::Cubic: {
         const auto& c = sdsp_cubicTable;
         return clamp16((c[o] * in[0] + c[257 + o] * in[1] + c[513 - o] * in[2] + c[256 - o] * in[3]) >> 11);
     }
-    case 4: {
+    case Interpolation::Sinc: {
         const s16* taps = &sdsp_sincTable[8 * o];
         s32 sum = 0;
         for (int k = 0; k < 8; ++k)
             sum += taps[k] * in[k];
         return clamp16(sum >> 14);
     }
-    default: {
-        const auto& g = sdsp_gaussTable;
-        const s32 partial =
-            s16Of(((g[255 - o] * in[0]) >> 11) + ((g[511 - o] * in[1]) >> 11) + ((g[256 + o] * in[2]) >> 11));
-        return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
+    case Interpolation::Gaussian: break;
     }
-    }
+    const auto& g = sdsp_gaussTable;
+    const s32 partial =
+        s16Of(((g[255 - o] * in[0]) >> 11) + ((g[511 - o] * in[1]) >> 11) + ((g[256 + o] * in[2]) >> 11));
+    return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
 }
 
-void SDsp::decodeBrr(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::decodeBrr(SDspVoice& voice) {
     const u32 nibbles =
         static_cast<u32>(latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
     const s32 shift = latchBlockHeader >> 4;
@@ -341,7 +332,8 @@ void SDsp::decodeBrr(SDspVoice& voice) {
     voice.historyIndex = voice.historyIndex == 8 ? 0 : voice.historyIndex + 4;
 }
 
-void SDsp::runEnvelope(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::runEnvelope(SDspVoice& voice) {
     if (voice.envelopePhase == EnvelopePhase::Release) {
         voice.voiceEnvelope = std::max(voice.voiceEnvelope - 8, 0);
         return;
@@ -351,7 +343,7 @@ void SDsp::runEnvelope(SDspVoice& voice) {
     s32 rate = 0;
     s32 e = 0;
     if (latchAdsr & 0x80) {
-        const u8 adsr2 = voice.registers[Reg::ADSR2];
+        const u8 adsr2 = voiceReg<v>(Reg::ADSR2);
         level = adsr2;
         switch (voice.envelopePhase) {
         case EnvelopePhase::Attack:
@@ -368,7 +360,7 @@ void SDsp::runEnvelope(SDspVoice& voice) {
             break;
         }
     } else {
-        const u8 gain = voice.registers[Reg::GAIN];
+        const u8 gain = voiceReg<v>(Reg::GAIN);
         level = gain;
         if (gain < 0x80) {
             e = gain * 16;
@@ -395,41 +387,50 @@ void SDsp::runEnvelope(SDspVoice& voice) {
         voice.voiceEnvelope = e;
 }
 
-[[gnu::always_inline]] inline void SDsp::voiceOutput(SDspVoice& voice, int channel) {
-    const bool heard = heardVoices >> (voice.voiceNumber + 8 * channel) & 1;
-    const s32 amp = heard ? (workSample * signedByte(voice.registers[Reg::VOLL + channel])) >> 7 : 0;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::voiceOutput(int channel) {
+    const bool heard = heardVoices >> (v + 8 * channel) & 1;
+    const s32 amp = heard ? (workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
     sumMain[channel] = clamp16(sumMain[channel] + amp);
-    if (latchEon & voice.voiceBit)
+    if (latchEon & voiceBit<v>)
         sumEchoOut[channel] = clamp16(sumEchoOut[channel] + amp);
 }
 
 // --- Voice steps ------------------------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void SDsp::v1(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v1() {
     workDirEntry = latchDir * 0x100 + latchSource * 4;
-    latchSource = voice.registers[Reg::SRCN];
+    latchSource = voiceReg<v>(Reg::SRCN);
 }
 
-[[gnu::always_inline]] inline void SDsp::v2(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v2() {
+    SDspVoice& voice = voices[v];
     // The start address during key-on, the loop address otherwise.
     const u32 entry = (workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
     latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
-    latchAdsr = voice.registers[Reg::ADSR1];
-    workPitch = voice.registers[Reg::PITCHL];
+    latchAdsr = voiceReg<v>(Reg::ADSR1);
+    workPitch = voiceReg<v>(Reg::PITCHL);
 }
 
-[[gnu::always_inline]] inline void SDsp::v3a(SDspVoice& voice) {
-    workPitch += (voice.registers[Reg::PITCHH] & 0x3F) << 8;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v3a() {
+    workPitch += (voiceReg<v>(Reg::PITCHH) & 0x3F) << 8;
 }
 
-[[gnu::always_inline]] inline void SDsp::v3b(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v3b() {
+    SDspVoice& voice = voices[v];
     latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
     latchBlockHeader = ram[voice.blockAddress];
 }
 
-[[gnu::always_inline]] inline void SDsp::v3c(SDspVoice& voice) {
+template <int v, SDsp::Interpolation mode>
+[[gnu::always_inline]] inline void SDsp::v3c() {
+    SDspVoice& voice = voices[v];
     // `workSample` still holds the previous voice's output.
-    if (latchPmon & voice.voiceBit)
+    if (latchPmon & voiceBit<v>)
         workPitch += ((workSample >> 5) * workPitch) >> 10;
 
     if (voice.keyOnCountdown != 0) {
@@ -446,8 +447,8 @@ void SDsp::runEnvelope(SDspVoice& voice) {
         workPitch = 0;
     }
 
-    s32 out = interpolate(voice);
-    if (latchNon & voice.voiceBit)
+    s32 out = interpolate<mode>(voice);
+    if (latchNon & voiceBit<v>)
         out = s16Of(noiseLfsr * 2);
     workSample = ((out * voice.voiceEnvelope) >> 11) & ~1;
     voice.latchEnvx = static_cast<u8>(voice.voiceEnvelope >> 4);
@@ -457,18 +458,20 @@ void SDsp::runEnvelope(SDspVoice& voice) {
         voice.voiceEnvelope = 0;
     }
     if (oddSample) {
-        if (latchKoff & voice.voiceBit)
+        if (latchKoff & voiceBit<v>)
             voice.envelopePhase = EnvelopePhase::Release;
-        if (keyOnActive & voice.voiceBit) {
+        if (keyOnActive & voiceBit<v>) {
             voice.keyOnCountdown = 5;
             voice.envelopePhase = EnvelopePhase::Attack;
         }
     }
     if (voice.keyOnCountdown == 0)
-        runEnvelope(voice);
+        runEnvelope<v>(voice);
 }
 
-[[gnu::always_inline]] inline void SDsp::v4(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v4() {
+    SDspVoice& voice = voices[v];
     workLooped = 0;
     if (voice.sampleCursor >= 0x4000) {
         decodeBrr(voice);
@@ -477,38 +480,45 @@ void SDsp::runEnvelope(SDspVoice& voice) {
             voice.blockAddress = (voice.blockAddress + 9) & 0xFFFF;
             if (latchBlockHeader & 1) {
                 voice.blockAddress = latchBlockAddress;
-                workLooped = voice.voiceBit;
+                workLooped = voiceBit<v>;
             }
             voice.blockCursor = 1;
         }
     }
     voice.sampleCursor = std::min((voice.sampleCursor & 0x3FFF) + workPitch, 0x7FFF);
-    voiceOutput(voice, 0);
+    voiceOutput<v>(0);
 }
 
-[[gnu::always_inline]] inline void SDsp::v5(SDspVoice& voice) {
-    voiceOutput(voice, 1);
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v5() {
+    SDspVoice& voice = voices[v];
+    voiceOutput<v>(1);
     s32 endx = reg(Reg::ENDX) | workLooped;
     if (voice.keyOnCountdown == 5)
-        endx &= ~voice.voiceBit;
+        endx &= ~voiceBit<v>;
     pendingEndx = static_cast<u8>(endx);
 }
 
-[[gnu::always_inline]] inline void SDsp::v6(SDspVoice&) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v6() {
     pendingOutx = static_cast<u8>(workSample >> 8);
 }
 
-[[gnu::always_inline]] inline void SDsp::v7(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v7() {
+    SDspVoice& voice = voices[v];
     dspRegisters[Reg::ENDX] = pendingEndx;
     pendingEnvx = voice.latchEnvx;
 }
 
-[[gnu::always_inline]] inline void SDsp::v8(SDspVoice& voice) {
-    voice.registers[Reg::OUTX] = pendingOutx;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v8() {
+    dspRegisters[v * 0x10 + Reg::OUTX] = pendingOutx;
 }
 
-[[gnu::always_inline]] inline void SDsp::v9(SDspVoice& voice) {
-    voice.registers[Reg::ENVX] = pendingEnvx;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v9() {
+    dspRegisters[v * 0x10 + Reg::ENVX] = pendingEnvx;
 }
 
 // --- Echo and shared steps --------------------------------------------------------------------------------------
@@ -612,62 +622,96 @@ s32 SDsp::echoTap(int channel) const {
 
 // --- The schedule ---------------------------------------------------------------------------------------------
 
-template <int phaseIndex>
-void SDsp::runPhase() {
-    [this]<std::size_t... k>(std::index_sequence<k...>) {
-        (
-            [this] {
-                constexpr Action action = schedule[phaseIndex][k];
-                SDspVoice& voice = voices[action.voice];
-                // clang-format off
-                switch (action.step) {
-                case None: break;
-                case V1: v1(voice); break;
-                case V2: v2(voice); break;
-                case V3: v3a(voice), v3b(voice), v3c(voice); break;
-                case V3a: v3a(voice); break;
-                case V3b: v3b(voice); break;
-                case V3c: v3c(voice); break;
-                case V4: v4(voice); break;
-                case V5: v5(voice); break;
-                case V6: v6(voice); break;
-                case V7: v7(voice); break;
-                case V8: v8(voice); break;
-                case V9: v9(voice); break;
-                case E22: e22(); break;
-                case E23: e23(); break;
-                case E24: e24(); break;
-                case E25: e25(); break;
-                case E26: e26(); break;
-                case E27: e27(); break;
-                case E28: e28(); break;
-                case E29: e29(); break;
-                case E30: e30(); break;
-                case M27: m27(); break;
-                case M28: m28(); break;
-                case M29: m29(); break;
-                case M30: m30(); break;
-                }
-                // clang-format on
-            }(),
-            ...);
+// Action `k` of phase `phaseIndex`.
+template <int phaseIndex, int k, SDsp::Interpolation mode>
+[[gnu::always_inline]] inline void SDsp::runAction() {
+    constexpr Action action = schedule[phaseIndex][k];
+    constexpr int v = action.voice;
+    // clang-format off
+    switch (action.step) {
+    case None: break;
+    case V1: v1<v>(); break;
+    case V2: v2<v>(); break;
+    case V3: v3a<v>(), v3b<v>(), v3c<v, mode>(); break;
+    case V3a: v3a<v>(); break;
+    case V3b: v3b<v>(); break;
+    case V3c: v3c<v, mode>(); break;
+    case V4: v4<v>(); break;
+    case V5: v5<v>(); break;
+    case V6: v6<v>(); break;
+    case V7: v7<v>(); break;
+    case V8: v8<v>(); break;
+    case V9: v9<v>(); break;
+    case E22: e22(); break;
+    case E23: e23(); break;
+    case E24: e24(); break;
+    case E25: e25(); break;
+    case E26: e26(); break;
+    case E27: e27(); break;
+    case E28: e28(); break;
+    case E29: e29(); break;
+    case E30: e30(); break;
+    case M27: m27(); break;
+    case M28: m28(); break;
+    case M29: m29(); break;
+    case M30: m30(); break;
     }
-    (std::make_index_sequence<4>());
+    // clang-format on
 }
 
-void SDsp::advance(s32 clocks) {
-    // The player may flip the switch from another thread at any time; a run sees it once.
-    heardVoices = voiceSwitch.load(std::memory_order_relaxed);
+template <int phaseIndex, SDsp::Interpolation mode>
+[[gnu::always_inline]] inline void SDsp::runPhase() {
+    [this]<int... k>(std::integer_sequence<int, k...>) {
+        (runAction<phaseIndex, k, mode>(), ...);
+    }
+    (std::make_integer_sequence<int, 4>());
+}
+
+// Phases `begin` to `end` of the current sample, one after another.
+template <SDsp::Interpolation mode>
+void SDsp::runPhases(s32 begin, s32 end) {
+    [&]<int... p>(std::integer_sequence<int, p...>) {
+        ((p >= begin && p < end ? runPhase<p, mode>() : void()), ...);
+    }
+    (std::make_integer_sequence<int, 32>());
+}
+
+// A whole sample: nothing outside can look in between its phases, so they run as one straight line of code.
+template <SDsp::Interpolation mode>
+void SDsp::runSample() {
+    [&]<int... p>(std::integer_sequence<int, p...>) {
+        (runPhase<p, mode>(), ...);
+    }
+    (std::make_integer_sequence<int, 32>());
+}
+
+template <SDsp::Interpolation mode>
+void SDsp::run(s32 clocks) {
     while (clocks > 0) {
+        if (phase == 0 && clocks >= 32) {
+            runSample<mode>();
+            clocks -= 32;
+            continue;
+        }
         // From the current phase to the end of the sample, or as far as the clocks reach.
         const s32 begin = phase;
         const s32 end = std::min(32, begin + clocks);
-        [&]<int... p>(std::integer_sequence<int, p...>) {
-            ((p >= begin && p < end ? runPhase<p>() : void()), ...);
-        }
-        (std::make_integer_sequence<int, 32>());
+        runPhases<mode>(begin, end);
         clocks -= end - begin;
         phase = end & 31;
+    }
+}
+
+void SDsp::advance(s32 clocks) {
+    // The player may flip the switch and the settings from another thread at any time; a run sees them once.
+    heardVoices = voiceSwitch.load(std::memory_order_relaxed);
+    echoRam = snesSettings.separateEchoBuffer ? echoBuffer : ram;
+    switch (snesSettings.interpolation) {
+    case 0: return run<Interpolation::None>(clocks);
+    case 1: return run<Interpolation::Linear>(clocks);
+    case 3: return run<Interpolation::Cubic>(clocks);
+    case 4: return run<Interpolation::Sinc>(clocks);
+    default: return run<Interpolation::Gaussian>(clocks);
     }
 }
 

@@ -24,14 +24,11 @@ struct SDspVoice {
     s32 sampleCursor;       // 0x1000 a sample.
     s32 blockAddress;
     s32 blockCursor; // 1, 3, 5 or 7: the next pair of data bytes.
-    u8* registers;   // The voice's 16 registers.
-    s32 voiceBit;
     s32 keyOnCountdown;
     EnvelopePhase envelopePhase;
     s32 voiceEnvelope; // 0 to 0x7FF.
     s32 envelopeRaw;   // Before the clamp and the rate.
     u8 latchEnvx;
-    s32 voiceNumber;
 };
 
 class SDsp {
@@ -46,6 +43,16 @@ public:
         if (pendingClocks > 0)
             advance(pendingClocks);
         pendingClocks = 0;
+    }
+    // The clocks owed up to the last start of a sample that they reach; the rest stays owed. Only the SPC700's register
+    // accesses see the S-DSP between two samples, and those catch up in full, so whole samples are all that the output
+    // needs, and they run much faster than single phases.
+    void catchUpWholeSamples() {
+        const s32 whole = pendingClocks - ((phase + pendingClocks) & 31);
+        if (whole > 0) {
+            advance(whole);
+            pendingClocks -= whole;
+        }
     }
 
     void attachOutput(HermiteRing* ring) { output = ring; }
@@ -76,34 +83,66 @@ public:
     s32 sumMain[2] = {}, sumEchoOut[2] = {}, sumEchoIn[2] = {};
     SDspVoice voices[8] = {};
     u8* ram = nullptr;
+    u8* echoRam = nullptr; // The RAM or `echoBuffer`, as the current run of `advance` found the setting.
     u8 echoBuffer[65536] = {};
 
+    enum class Interpolation { None, Linear, Gaussian, Cubic, Sinc };
+
     // The steps of the phase schedule; public so that the schedule's table can name them.
-    template <int phaseIndex>
+    template <int phaseIndex, Interpolation mode>
     void runPhase();
+    template <int phaseIndex, int k, Interpolation mode>
+    void runAction();
 
 private:
+    template <int v>
+    static constexpr u8 voiceBit = 1 << v;
+
     u8 reg(u32 address) const { return dspRegisters[address]; }
+    template <int v>
+    u8 voiceReg(u32 address) const {
+        return dspRegisters[v * 0x10 + address];
+    }
     bool rateFires(u32 rate) const;
-    u8* echoMemory();
     s32 readEcho(u32 address);
     void writeEcho(u32 address, s32 value);
+    template <Interpolation mode>
     s32 interpolate(const SDspVoice& voice) const;
     void decodeBrr(SDspVoice& voice);
+    template <int v>
     void runEnvelope(SDspVoice& voice);
-    void voiceOutput(SDspVoice& voice, int channel);
+    template <int v>
+    void voiceOutput(int channel);
 
-    void v1(SDspVoice& voice);
-    void v2(SDspVoice& voice);
-    void v3a(SDspVoice& voice);
-    void v3b(SDspVoice& voice);
-    void v3c(SDspVoice& voice);
-    void v4(SDspVoice& voice);
-    void v5(SDspVoice& voice);
-    void v6(SDspVoice& voice);
-    void v7(SDspVoice& voice);
-    void v8(SDspVoice& voice);
-    void v9(SDspVoice& voice);
+    template <Interpolation mode>
+    void run(s32 clocks);
+    template <Interpolation mode>
+    void runPhases(s32 begin, s32 end);
+    template <Interpolation mode>
+    void runSample();
+
+    template <int v>
+    void v1();
+    template <int v>
+    void v2();
+    template <int v>
+    void v3a();
+    template <int v>
+    void v3b();
+    template <int v, Interpolation mode>
+    void v3c();
+    template <int v>
+    void v4();
+    template <int v>
+    void v5();
+    template <int v>
+    void v6();
+    template <int v>
+    void v7();
+    template <int v>
+    void v8();
+    template <int v>
+    void v9();
     void e22();
     void e23();
     void e24();
