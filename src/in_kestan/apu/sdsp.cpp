@@ -223,50 +223,37 @@ void SDsp::power(u8* apuRam) {
 void SDsp::loadRegisters(const u8 (&registers)[128]) {
     std::copy_n(registers, 128, dspRegisters);
     std::fill_n(&echoHistory[0][0], 32, 0);
-    keyOnActive = 0;
-    echoSpan = 0;
-    pendingEndx = pendingEnvx = pendingOutx = 0;
-    latchPmon = latchNon = latchEon = latchKoff = 0;
-    latchBlockAddress = latchAdsr = latchBlockHeader = latchDataByte = latchSource = latchEchoWrite = 0;
-    workDirEntry = workPitch = workSample = workLooped = workEchoAddress = 0;
-    std::fill_n(sumMain, 2, 0);
-    std::fill_n(sumEchoOut, 2, 0);
-    std::fill_n(sumEchoIn, 2, 0);
+    state = {};
     for (int v = 0; v < 8; ++v) {
         voices[v] = {};
         voices[v].blockCursor = 1;
     }
-    keyOnWritten = dspRegisters[Reg::KON];
-    latchDir = dspRegisters[Reg::DIR];
-    latchEchoStart = dspRegisters[Reg::ESA];
-    noiseLfsr = 0x4000;
-    echoHistoryIndex = 0;
-    oddSample = true;
-    echoCursor = 0;
+    state.keyOnWritten = dspRegisters[Reg::KON];
+    state.latchDir = dspRegisters[Reg::DIR];
+    state.latchEchoStart = dspRegisters[Reg::ESA];
     phase = 0;
     std::fill_n(echoBuffer, sizeof echoBuffer, u8{0});
-    rateCounter = 0;
 }
 
 void SDsp::writeRegister(u32 address, u8 value) {
     dspRegisters[address] = value;
     switch (address & 0x0F) {
-    case Reg::ENVX: pendingEnvx = value; break;
-    case Reg::OUTX: pendingOutx = value; break;
+    case Reg::ENVX: state.pendingEnvx = value; break;
+    case Reg::OUTX: state.pendingOutx = value; break;
     default: break;
     }
     if (address == Reg::KON)
-        keyOnWritten = value;
+        state.keyOnWritten = value;
     if (address == Reg::ENDX)
-        pendingEndx = dspRegisters[Reg::ENDX] = 0;
+        state.pendingEndx = dspRegisters[Reg::ENDX] = 0;
 }
 
 // --- Shared arithmetic ------------------------------------------------------------------------------------------
 
-bool SDsp::rateFires(u32 rate) const {
+bool SDsp::rateFires(const SDspSample& s, u32 rate) {
     const Rate& entry = rateTable[rate];
     // A period of 1 wraps its inverse to 0, which every count passes.
-    return u64{static_cast<u32>(rateCounter) + entry.offset} * entry.inverse <= entry.inverse - 1;
+    return u64{static_cast<u32>(s.rateCounter) + entry.offset} * entry.inverse <= entry.inverse - 1;
 }
 
 // Little-endian words whose second byte wraps to the start of the 64 KB.
@@ -308,11 +295,11 @@ template <SDsp::Interpolation mode>
     return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
 }
 
-[[gnu::always_inline]] inline void SDsp::decodeBrr(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::decodeBrr(const SDspSample& s, SDspVoice& voice) {
     const u32 nibbles =
-        static_cast<u32>(latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
-    const s32 shift = latchBlockHeader >> 4;
-    const s32 filter = latchBlockHeader & 0x0C;
+        static_cast<u32>(s.latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
+    const s32 shift = s.latchBlockHeader >> 4;
+    const s32 filter = s.latchBlockHeader & 0x0C;
     for (int j = 0; j < 4; ++j) {
         const s32 position = voice.historyIndex + j;
         s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
@@ -333,7 +320,7 @@ template <SDsp::Interpolation mode>
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::runEnvelope(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::runEnvelope(const SDspSample& s, SDspVoice& voice) {
     if (voice.envelopePhase == EnvelopePhase::Release) {
         voice.voiceEnvelope = std::max(voice.voiceEnvelope - 8, 0);
         return;
@@ -342,16 +329,16 @@ template <int v>
     s32 level = 0;
     s32 rate = 0;
     s32 e = 0;
-    if (latchAdsr & 0x80) {
+    if (s.latchAdsr & 0x80) {
         const u8 adsr2 = voiceReg<v>(Reg::ADSR2);
         level = adsr2;
         switch (voice.envelopePhase) {
         case EnvelopePhase::Attack:
-            rate = (latchAdsr & 0x0F) * 2 + 1;
+            rate = (s.latchAdsr & 0x0F) * 2 + 1;
             e = voice.voiceEnvelope + (rate == 31 ? 1024 : 32);
             break;
         case EnvelopePhase::Decay:
-            rate = ((latchAdsr >> 3) & 0x0E) + 16;
+            rate = ((s.latchAdsr >> 3) & 0x0E) + 16;
             e = exponentialDecay();
             break;
         default:
@@ -383,306 +370,310 @@ template <int v>
         if (voice.envelopePhase == EnvelopePhase::Attack)
             voice.envelopePhase = EnvelopePhase::Decay;
     }
-    if (rateFires(static_cast<u32>(rate)))
+    if (rateFires(s, static_cast<u32>(rate)))
         voice.voiceEnvelope = e;
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::voiceOutput(int channel) {
+[[gnu::always_inline]] inline void SDsp::voiceOutput(SDspSample& s, int channel) {
     const bool heard = heardVoices >> (v + 8 * channel) & 1;
-    const s32 amp = heard ? (workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
-    sumMain[channel] = clamp16(sumMain[channel] + amp);
-    if (latchEon & voiceBit<v>)
-        sumEchoOut[channel] = clamp16(sumEchoOut[channel] + amp);
+    const s32 amp = heard ? (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
+    s.sumMain[channel] = clamp16(s.sumMain[channel] + amp);
+    if (s.latchEon & voiceBit<v>)
+        s.sumEchoOut[channel] = clamp16(s.sumEchoOut[channel] + amp);
 }
 
 // --- Voice steps ------------------------------------------------------------------------------------------------
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v1() {
-    workDirEntry = latchDir * 0x100 + latchSource * 4;
-    latchSource = voiceReg<v>(Reg::SRCN);
+[[gnu::always_inline]] inline void SDsp::v1(SDspSample& s) {
+    s.workDirEntry = s.latchDir * 0x100 + s.latchSource * 4;
+    s.latchSource = voiceReg<v>(Reg::SRCN);
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v2() {
+[[gnu::always_inline]] inline void SDsp::v2(SDspSample& s) {
     SDspVoice& voice = voices[v];
     // The start address during key-on, the loop address otherwise.
-    const u32 entry = (workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
-    latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
-    latchAdsr = voiceReg<v>(Reg::ADSR1);
-    workPitch = voiceReg<v>(Reg::PITCHL);
+    const u32 entry = (s.workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
+    s.latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
+    s.latchAdsr = voiceReg<v>(Reg::ADSR1);
+    s.workPitch = voiceReg<v>(Reg::PITCHL);
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v3a() {
-    workPitch += (voiceReg<v>(Reg::PITCHH) & 0x3F) << 8;
+[[gnu::always_inline]] inline void SDsp::v3a(SDspSample& s) {
+    s.workPitch += (voiceReg<v>(Reg::PITCHH) & 0x3F) << 8;
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v3b() {
+[[gnu::always_inline]] inline void SDsp::v3b(SDspSample& s) {
     SDspVoice& voice = voices[v];
-    latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
-    latchBlockHeader = ram[voice.blockAddress];
+    s.latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
+    s.latchBlockHeader = ram[voice.blockAddress];
 }
 
 template <int v, SDsp::Interpolation mode>
-[[gnu::always_inline]] inline void SDsp::v3c() {
+[[gnu::always_inline]] inline void SDsp::v3c(SDspSample& s) {
     SDspVoice& voice = voices[v];
-    // `workSample` still holds the previous voice's output.
-    if (latchPmon & voiceBit<v>)
-        workPitch += ((workSample >> 5) * workPitch) >> 10;
+    // `s.workSample` still holds the previous voice's output.
+    if (s.latchPmon & voiceBit<v>)
+        s.workPitch += ((s.workSample >> 5) * s.workPitch) >> 10;
 
     if (voice.keyOnCountdown != 0) {
         if (voice.keyOnCountdown == 5) {
-            voice.blockAddress = latchBlockAddress;
+            voice.blockAddress = s.latchBlockAddress;
             voice.blockCursor = 1;
             voice.historyIndex = 0;
-            latchBlockHeader = 0;
+            s.latchBlockHeader = 0;
         }
         voice.voiceEnvelope = voice.envelopeRaw = 0;
         --voice.keyOnCountdown;
         // Samples are decoded only in the last three samples of the key-on.
         voice.sampleCursor = (voice.keyOnCountdown & 3) ? 0x4000 : 0;
-        workPitch = 0;
+        s.workPitch = 0;
     }
 
     s32 out = interpolate<mode>(voice);
-    if (latchNon & voiceBit<v>)
-        out = s16Of(noiseLfsr * 2);
-    workSample = ((out * voice.voiceEnvelope) >> 11) & ~1;
+    if (s.latchNon & voiceBit<v>)
+        out = s16Of(s.noiseLfsr * 2);
+    s.workSample = ((out * voice.voiceEnvelope) >> 11) & ~1;
     voice.latchEnvx = static_cast<u8>(voice.voiceEnvelope >> 4);
 
-    if ((reg(Reg::FLG) & Flg::softReset) || (latchBlockHeader & 3) == 1) {
+    if ((reg(Reg::FLG) & Flg::softReset) || (s.latchBlockHeader & 3) == 1) {
         voice.envelopePhase = EnvelopePhase::Release;
         voice.voiceEnvelope = 0;
     }
-    if (oddSample) {
-        if (latchKoff & voiceBit<v>)
+    if (s.oddSample) {
+        if (s.latchKoff & voiceBit<v>)
             voice.envelopePhase = EnvelopePhase::Release;
-        if (keyOnActive & voiceBit<v>) {
+        if (s.keyOnActive & voiceBit<v>) {
             voice.keyOnCountdown = 5;
             voice.envelopePhase = EnvelopePhase::Attack;
         }
     }
     if (voice.keyOnCountdown == 0)
-        runEnvelope<v>(voice);
+        runEnvelope<v>(s, voice);
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v4() {
+[[gnu::always_inline]] inline void SDsp::v4(SDspSample& s) {
     SDspVoice& voice = voices[v];
-    workLooped = 0;
+    s.workLooped = 0;
     if (voice.sampleCursor >= 0x4000) {
-        decodeBrr(voice);
+        decodeBrr(s, voice);
         voice.blockCursor += 2;
         if (voice.blockCursor >= 9) {
             voice.blockAddress = (voice.blockAddress + 9) & 0xFFFF;
-            if (latchBlockHeader & 1) {
-                voice.blockAddress = latchBlockAddress;
-                workLooped = voiceBit<v>;
+            if (s.latchBlockHeader & 1) {
+                voice.blockAddress = s.latchBlockAddress;
+                s.workLooped = voiceBit<v>;
             }
             voice.blockCursor = 1;
         }
     }
-    voice.sampleCursor = std::min((voice.sampleCursor & 0x3FFF) + workPitch, 0x7FFF);
-    voiceOutput<v>(0);
+    voice.sampleCursor = std::min((voice.sampleCursor & 0x3FFF) + s.workPitch, 0x7FFF);
+    voiceOutput<v>(s, 0);
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v5() {
+[[gnu::always_inline]] inline void SDsp::v5(SDspSample& s) {
     SDspVoice& voice = voices[v];
-    voiceOutput<v>(1);
-    s32 endx = reg(Reg::ENDX) | workLooped;
+    voiceOutput<v>(s, 1);
+    s32 endx = reg(Reg::ENDX) | s.workLooped;
     if (voice.keyOnCountdown == 5)
         endx &= ~voiceBit<v>;
-    pendingEndx = static_cast<u8>(endx);
+    s.pendingEndx = static_cast<u8>(endx);
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v6() {
-    pendingOutx = static_cast<u8>(workSample >> 8);
+[[gnu::always_inline]] inline void SDsp::v6(SDspSample& s) {
+    s.pendingOutx = static_cast<u8>(s.workSample >> 8);
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v7() {
+[[gnu::always_inline]] inline void SDsp::v7(SDspSample& s) {
     SDspVoice& voice = voices[v];
-    dspRegisters[Reg::ENDX] = pendingEndx;
-    pendingEnvx = voice.latchEnvx;
+    dspRegisters[Reg::ENDX] = s.pendingEndx;
+    s.pendingEnvx = voice.latchEnvx;
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v8() {
-    dspRegisters[v * 0x10 + Reg::OUTX] = pendingOutx;
+[[gnu::always_inline]] inline void SDsp::v8(SDspSample& s) {
+    dspRegisters[v * 0x10 + Reg::OUTX] = s.pendingOutx;
 }
 
 template <int v>
-[[gnu::always_inline]] inline void SDsp::v9() {
-    dspRegisters[v * 0x10 + Reg::ENVX] = pendingEnvx;
+[[gnu::always_inline]] inline void SDsp::v9(SDspSample& s) {
+    dspRegisters[v * 0x10 + Reg::ENVX] = s.pendingEnvx;
 }
 
 // --- Echo and shared steps --------------------------------------------------------------------------------------
 
 template <int k>
-s32 SDsp::echoTap(int channel) const {
-    return (echoHistory[echoHistoryIndex + k + 1][channel] * signedByte(reg(Reg::firCoefficient(k)))) >> 6;
+s32 SDsp::echoTap(const SDspSample& s, int channel) const {
+    return (echoHistory[s.echoHistoryIndex + k + 1][channel] * signedByte(reg(Reg::firCoefficient(k)))) >> 6;
 }
 
-[[gnu::always_inline]] inline void SDsp::e22() {
-    echoHistoryIndex = (echoHistoryIndex + 1) & 7;
-    workEchoAddress = (latchEchoStart * 0x100 + echoCursor) & 0xFFFF;
-    echoHistory[echoHistoryIndex][0] = echoHistory[echoHistoryIndex + 8][0] = readEcho(workEchoAddress) >> 1;
-    sumEchoIn[0] = echoTap<0>(0);
-    sumEchoIn[1] = echoTap<0>(1);
+[[gnu::always_inline]] inline void SDsp::e22(SDspSample& s) {
+    s.echoHistoryIndex = (s.echoHistoryIndex + 1) & 7;
+    s.workEchoAddress = (s.latchEchoStart * 0x100 + s.echoCursor) & 0xFFFF;
+    echoHistory[s.echoHistoryIndex][0] = echoHistory[s.echoHistoryIndex + 8][0] = readEcho(s.workEchoAddress) >> 1;
+    s.sumEchoIn[0] = echoTap<0>(s, 0);
+    s.sumEchoIn[1] = echoTap<0>(s, 1);
 }
 
-[[gnu::always_inline]] inline void SDsp::e23() {
+[[gnu::always_inline]] inline void SDsp::e23(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoIn[ch] += echoTap<1>(ch) + echoTap<2>(ch);
-    echoHistory[echoHistoryIndex][1] = echoHistory[echoHistoryIndex + 8][1] = readEcho(workEchoAddress + 2) >> 1;
+        s.sumEchoIn[ch] += echoTap<1>(s, ch) + echoTap<2>(s, ch);
+    echoHistory[s.echoHistoryIndex][1] = echoHistory[s.echoHistoryIndex + 8][1] = readEcho(s.workEchoAddress + 2) >> 1;
 }
 
-[[gnu::always_inline]] inline void SDsp::e24() {
+[[gnu::always_inline]] inline void SDsp::e24(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoIn[ch] += echoTap<3>(ch) + echoTap<4>(ch) + echoTap<5>(ch);
+        s.sumEchoIn[ch] += echoTap<3>(s, ch) + echoTap<4>(s, ch) + echoTap<5>(s, ch);
 }
 
-[[gnu::always_inline]] inline void SDsp::e25() {
+[[gnu::always_inline]] inline void SDsp::e25(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoIn[ch] = clamp16(s16Of(sumEchoIn[ch] + echoTap<6>(ch)) + s16Of(echoTap<7>(ch))) & ~1;
+        s.sumEchoIn[ch] = clamp16(s16Of(s.sumEchoIn[ch] + echoTap<6>(s, ch)) + s16Of(echoTap<7>(s, ch))) & ~1;
 }
 
-[[gnu::always_inline]] inline void SDsp::e26() {
-    sumMain[0] = clamp16(s16Of((sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
-                         s16Of((sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
+[[gnu::always_inline]] inline void SDsp::e26(SDspSample& s) {
+    s.sumMain[0] = clamp16(s16Of((s.sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
+                           s16Of((s.sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoOut[ch] = clamp16(sumEchoOut[ch] + s16Of((sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
+        s.sumEchoOut[ch] = clamp16(s.sumEchoOut[ch] + s16Of((s.sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
 }
 
-[[gnu::always_inline]] inline void SDsp::e27() {
-    s32 left = sumMain[0];
-    s32 right = clamp16(s16Of((sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
-                        s16Of((sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
-    sumMain[0] = sumMain[1] = 0;
+[[gnu::always_inline]] inline void SDsp::e27(SDspSample& s) {
+    s32 left = s.sumMain[0];
+    s32 right = clamp16(s16Of((s.sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
+                        s16Of((s.sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
+    s.sumMain[0] = s.sumMain[1] = 0;
     if (reg(Reg::FLG) & Flg::mute)
         left = right = 0;
     if (output)
         output->push(static_cast<s16>(left), static_cast<s16>(right));
 }
 
-[[gnu::always_inline]] inline void SDsp::e28() {
-    latchEchoWrite = reg(Reg::FLG);
+[[gnu::always_inline]] inline void SDsp::e28(SDspSample& s) {
+    s.latchEchoWrite = reg(Reg::FLG);
 }
 
-[[gnu::always_inline]] inline void SDsp::e29() {
-    latchEchoStart = reg(Reg::ESA);
-    if (echoCursor == 0)
-        echoSpan = (reg(Reg::EDL) & 0x0F) * 0x800;
-    echoCursor += 4;
-    if (echoCursor >= echoSpan)
-        echoCursor = 0;
-    if (!(latchEchoWrite & Flg::echoWritesOff))
-        writeEcho(workEchoAddress, sumEchoOut[0]);
-    sumEchoOut[0] = 0;
-    latchEchoWrite = reg(Reg::FLG);
+[[gnu::always_inline]] inline void SDsp::e29(SDspSample& s) {
+    s.latchEchoStart = reg(Reg::ESA);
+    if (s.echoCursor == 0)
+        s.echoSpan = (reg(Reg::EDL) & 0x0F) * 0x800;
+    s.echoCursor += 4;
+    if (s.echoCursor >= s.echoSpan)
+        s.echoCursor = 0;
+    if (!(s.latchEchoWrite & Flg::echoWritesOff))
+        writeEcho(s.workEchoAddress, s.sumEchoOut[0]);
+    s.sumEchoOut[0] = 0;
+    s.latchEchoWrite = reg(Reg::FLG);
 }
 
-[[gnu::always_inline]] inline void SDsp::e30() {
-    if (!(latchEchoWrite & Flg::echoWritesOff))
-        writeEcho(workEchoAddress + 2, sumEchoOut[1]);
-    sumEchoOut[1] = 0;
+[[gnu::always_inline]] inline void SDsp::e30(SDspSample& s) {
+    if (!(s.latchEchoWrite & Flg::echoWritesOff))
+        writeEcho(s.workEchoAddress + 2, s.sumEchoOut[1]);
+    s.sumEchoOut[1] = 0;
 }
 
-[[gnu::always_inline]] inline void SDsp::m27() {
-    latchPmon = reg(Reg::PMON) & 0xFE; // Voice 0 is never modulated.
+[[gnu::always_inline]] inline void SDsp::m27(SDspSample& s) {
+    s.latchPmon = reg(Reg::PMON) & 0xFE; // Voice 0 is never modulated.
 }
 
-[[gnu::always_inline]] inline void SDsp::m28() {
-    latchNon = reg(Reg::NON);
-    latchEon = reg(Reg::EON);
-    latchDir = reg(Reg::DIR);
+[[gnu::always_inline]] inline void SDsp::m28(SDspSample& s) {
+    s.latchNon = reg(Reg::NON);
+    s.latchEon = reg(Reg::EON);
+    s.latchDir = reg(Reg::DIR);
 }
 
-[[gnu::always_inline]] inline void SDsp::m29() {
-    oddSample = !oddSample;
-    if (oddSample)
-        keyOnWritten &= static_cast<u8>(~keyOnActive); // A key-on bit is cleared once taken.
+[[gnu::always_inline]] inline void SDsp::m29(SDspSample& s) {
+    s.oddSample = !s.oddSample;
+    if (s.oddSample)
+        s.keyOnWritten &= static_cast<u8>(~s.keyOnActive); // A key-on bit is cleared once taken.
 }
 
-[[gnu::always_inline]] inline void SDsp::m30() {
-    if (oddSample) {
-        keyOnActive = keyOnWritten;
-        latchKoff = reg(Reg::KOFF);
+[[gnu::always_inline]] inline void SDsp::m30(SDspSample& s) {
+    if (s.oddSample) {
+        s.keyOnActive = s.keyOnWritten;
+        s.latchKoff = reg(Reg::KOFF);
     }
-    if (--rateCounter < 0)
-        rateCounter = 30719;
-    if (rateFires(reg(Reg::FLG) & 0x1F))
-        noiseLfsr = (noiseLfsr >> 1) | (((noiseLfsr ^ (noiseLfsr >> 1)) & 1) << 14);
+    if (--s.rateCounter < 0)
+        s.rateCounter = 30719;
+    if (rateFires(s, reg(Reg::FLG) & 0x1F))
+        s.noiseLfsr = (s.noiseLfsr >> 1) | (((s.noiseLfsr ^ (s.noiseLfsr >> 1)) & 1) << 14);
 }
 
 // --- The schedule ---------------------------------------------------------------------------------------------
 
 // Action `k` of phase `phaseIndex`.
 template <int phaseIndex, int k, SDsp::Interpolation mode>
-[[gnu::always_inline]] inline void SDsp::runAction() {
+[[gnu::always_inline]] inline void SDsp::runAction(SDspSample& s) {
     constexpr Action action = schedule[phaseIndex][k];
     constexpr int v = action.voice;
     // clang-format off
     switch (action.step) {
     case None: break;
-    case V1: v1<v>(); break;
-    case V2: v2<v>(); break;
-    case V3: v3a<v>(), v3b<v>(), v3c<v, mode>(); break;
-    case V3a: v3a<v>(); break;
-    case V3b: v3b<v>(); break;
-    case V3c: v3c<v, mode>(); break;
-    case V4: v4<v>(); break;
-    case V5: v5<v>(); break;
-    case V6: v6<v>(); break;
-    case V7: v7<v>(); break;
-    case V8: v8<v>(); break;
-    case V9: v9<v>(); break;
-    case E22: e22(); break;
-    case E23: e23(); break;
-    case E24: e24(); break;
-    case E25: e25(); break;
-    case E26: e26(); break;
-    case E27: e27(); break;
-    case E28: e28(); break;
-    case E29: e29(); break;
-    case E30: e30(); break;
-    case M27: m27(); break;
-    case M28: m28(); break;
-    case M29: m29(); break;
-    case M30: m30(); break;
+    case V1: v1<v>(s); break;
+    case V2: v2<v>(s); break;
+    case V3: v3a<v>(s), v3b<v>(s), v3c<v, mode>(s); break;
+    case V3a: v3a<v>(s); break;
+    case V3b: v3b<v>(s); break;
+    case V3c: v3c<v, mode>(s); break;
+    case V4: v4<v>(s); break;
+    case V5: v5<v>(s); break;
+    case V6: v6<v>(s); break;
+    case V7: v7<v>(s); break;
+    case V8: v8<v>(s); break;
+    case V9: v9<v>(s); break;
+    case E22: e22(s); break;
+    case E23: e23(s); break;
+    case E24: e24(s); break;
+    case E25: e25(s); break;
+    case E26: e26(s); break;
+    case E27: e27(s); break;
+    case E28: e28(s); break;
+    case E29: e29(s); break;
+    case E30: e30(s); break;
+    case M27: m27(s); break;
+    case M28: m28(s); break;
+    case M29: m29(s); break;
+    case M30: m30(s); break;
     }
     // clang-format on
 }
 
 template <int phaseIndex, SDsp::Interpolation mode>
-[[gnu::always_inline]] inline void SDsp::runPhase() {
-    [this]<int... k>(std::integer_sequence<int, k...>) {
-        (runAction<phaseIndex, k, mode>(), ...);
-    }
-    (std::make_integer_sequence<int, 4>());
+[[gnu::always_inline]] inline void SDsp::runPhase(SDspSample& s) {
+    static_assert(std::tuple_size_v<Phase> == 4);
+    runAction<phaseIndex, 0, mode>(s);
+    runAction<phaseIndex, 1, mode>(s);
+    runAction<phaseIndex, 2, mode>(s);
+    runAction<phaseIndex, 3, mode>(s);
 }
 
 // Phases `begin` to `end` of the current sample, one after another.
 template <SDsp::Interpolation mode>
 void SDsp::runPhases(s32 begin, s32 end) {
     [&]<int... p>(std::integer_sequence<int, p...>) {
-        ((p >= begin && p < end ? runPhase<p, mode>() : void()), ...);
+        ((p >= begin && p < end ? runPhase<p, mode>(state) : void()), ...);
     }
     (std::make_integer_sequence<int, 32>());
 }
 
 // A whole sample: nothing outside can look in between its phases, so they run as one straight line of code.
 template <SDsp::Interpolation mode>
-void SDsp::runSample() {
+[[gnu::flatten]] void SDsp::runSample() {
+    // In a local, the working state is known to be out of reach of the stores into the APU RAM and the ring.
+    SDspSample s = state;
     [&]<int... p>(std::integer_sequence<int, p...>) {
-        (runPhase<p, mode>(), ...);
+        (runPhase<p, mode>(s), ...);
     }
     (std::make_integer_sequence<int, 32>());
+    state = s;
 }
 
 template <SDsp::Interpolation mode>

@@ -31,6 +31,23 @@ struct SDspVoice {
     u8 latchEnvx;
 };
 
+// What the steps of the schedule hand on to each other: the latched registers, the values in flight between phases,
+// the sums and the shared counters.
+struct SDspSample {
+    s32 sumMain[2] = {}, sumEchoOut[2] = {}, sumEchoIn[2] = {};
+    s32 workDirEntry = 0, workPitch = 0, workSample = 0, workLooped = 0, workEchoAddress = 0;
+    s32 latchBlockAddress = 0, latchAdsr = 0, latchBlockHeader = 0, latchDataByte = 0, latchSource = 0,
+        latchEchoStart = 0, latchEchoWrite = 0;
+    u8 latchPmon = 0, latchNon = 0, latchEon = 0, latchDir = 0, latchKoff = 0;
+    u8 pendingEndx = 0, pendingEnvx = 0, pendingOutx = 0;
+    u8 keyOnWritten = 0, keyOnActive = 0;
+    bool oddSample = true;
+    s32 noiseLfsr = 0x4000;
+    s32 rateCounter = 0;
+    s32 echoCursor = 0, echoSpan = 0;
+    s32 echoHistoryIndex = 0;
+};
+
 class SDsp {
 public:
     void bindRam(u8* apuRam);
@@ -67,20 +84,8 @@ public:
     HermiteRing* output = nullptr;
     u8 dspRegisters[128] = {};
     s32 echoHistory[16][2] = {}; // Entries 8-15 repeat 0-7.
-    s32 echoHistoryIndex = 0;
-    bool oddSample = true;
-    u8 keyOnActive = 0;
-    s32 noiseLfsr = 0x4000;
-    s32 rateCounter = 0;
-    s32 echoCursor = 0, echoSpan = 0;
     s32 phase = 0;
-    u8 keyOnWritten = 0;
-    u8 pendingEndx = 0, pendingEnvx = 0, pendingOutx = 0;
-    u8 latchPmon = 0, latchNon = 0, latchEon = 0, latchDir = 0, latchKoff = 0;
-    s32 latchBlockAddress = 0, latchAdsr = 0, latchBlockHeader = 0, latchDataByte = 0, latchSource = 0,
-        latchEchoStart = 0, latchEchoWrite = 0;
-    s32 workDirEntry = 0, workPitch = 0, workSample = 0, workLooped = 0, workEchoAddress = 0;
-    s32 sumMain[2] = {}, sumEchoOut[2] = {}, sumEchoIn[2] = {};
+    SDspSample state;
     SDspVoice voices[8] = {};
     u8* ram = nullptr;
     u8* echoRam = nullptr; // The RAM or `echoBuffer`, as the current run of `advance` found the setting.
@@ -90,9 +95,9 @@ public:
 
     // The steps of the phase schedule; public so that the schedule's table can name them.
     template <int phaseIndex, Interpolation mode>
-    void runPhase();
+    void runPhase(SDspSample& s);
     template <int phaseIndex, int k, Interpolation mode>
-    void runAction();
+    void runAction(SDspSample& s);
 
 private:
     template <int v>
@@ -103,16 +108,16 @@ private:
     u8 voiceReg(u32 address) const {
         return dspRegisters[v * 0x10 + address];
     }
-    bool rateFires(u32 rate) const;
+    static bool rateFires(const SDspSample& s, u32 rate);
     s32 readEcho(u32 address);
     void writeEcho(u32 address, s32 value);
     template <Interpolation mode>
     s32 interpolate(const SDspVoice& voice) const;
-    void decodeBrr(SDspVoice& voice);
+    void decodeBrr(const SDspSample& s, SDspVoice& voice);
     template <int v>
-    void runEnvelope(SDspVoice& voice);
+    void runEnvelope(const SDspSample& s, SDspVoice& voice);
     template <int v>
-    void voiceOutput(int channel);
+    void voiceOutput(SDspSample& s, int channel);
 
     template <Interpolation mode>
     void run(s32 clocks);
@@ -122,43 +127,43 @@ private:
     void runSample();
 
     template <int v>
-    void v1();
+    void v1(SDspSample& s);
     template <int v>
-    void v2();
+    void v2(SDspSample& s);
     template <int v>
-    void v3a();
+    void v3a(SDspSample& s);
     template <int v>
-    void v3b();
+    void v3b(SDspSample& s);
     template <int v, Interpolation mode>
-    void v3c();
+    void v3c(SDspSample& s);
     template <int v>
-    void v4();
+    void v4(SDspSample& s);
     template <int v>
-    void v5();
+    void v5(SDspSample& s);
     template <int v>
-    void v6();
+    void v6(SDspSample& s);
     template <int v>
-    void v7();
+    void v7(SDspSample& s);
     template <int v>
-    void v8();
+    void v8(SDspSample& s);
     template <int v>
-    void v9();
-    void e22();
-    void e23();
-    void e24();
-    void e25();
-    void e26();
-    void e27();
-    void e28();
-    void e29();
-    void e30();
-    void m27();
-    void m28();
-    void m29();
-    void m30();
+    void v9(SDspSample& s);
+    void e22(SDspSample& s);
+    void e23(SDspSample& s);
+    void e24(SDspSample& s);
+    void e25(SDspSample& s);
+    void e26(SDspSample& s);
+    void e27(SDspSample& s);
+    void e28(SDspSample& s);
+    void e29(SDspSample& s);
+    void e30(SDspSample& s);
+    void m27(SDspSample& s);
+    void m28(SDspSample& s);
+    void m29(SDspSample& s);
+    void m30(SDspSample& s);
 
     template <int k>
-    s32 echoTap(int channel) const;
+    s32 echoTap(const SDspSample& s, int channel) const;
 };
 
 extern SDsp sdsp;
