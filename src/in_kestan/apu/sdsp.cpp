@@ -664,15 +664,17 @@ void SDsp::runPhases(s32 begin, s32 end) {
     (std::make_integer_sequence<int, 32>());
 }
 
-// A whole sample: nothing outside can look in between its phases, so they run as one straight line of code.
+// Whole samples: nothing outside can look in between their phases, so each runs as one straight line of code.
 template <SDsp::Interpolation mode>
-[[gnu::flatten]] void SDsp::runSample() {
+[[gnu::flatten]] void SDsp::runSamples(s32 count) {
     // In a local, the working state is known to be out of reach of the stores into the APU RAM and the ring.
     SDspSample s = state;
-    [&]<int... p>(std::integer_sequence<int, p...>) {
-        (runPhase<p, mode>(s), ...);
+    for (s32 i = 0; i < count; ++i) {
+        [&]<int... p>(std::integer_sequence<int, p...>) {
+            (runPhase<p, mode>(s), ...);
+        }
+        (std::make_integer_sequence<int, 32>());
     }
-    (std::make_integer_sequence<int, 32>());
     state = s;
 }
 
@@ -680,8 +682,8 @@ template <SDsp::Interpolation mode>
 void SDsp::run(s32 clocks) {
     while (clocks > 0) {
         if (phase == 0 && clocks >= 32) {
-            runSample<mode>();
-            clocks -= 32;
+            runSamples<mode>(clocks / 32);
+            clocks &= 31;
             continue;
         }
         // From the current phase to the end of the sample, or as far as the clocks reach.

@@ -61,15 +61,16 @@ public:
             advance(pendingClocks);
         pendingClocks = 0;
     }
-    // The clocks owed up to the last start of a sample that they reach; the rest stays owed. Only the SPC700's register
-    // accesses see the S-DSP between two samples, and those catch up in full, so whole samples are all that the output
-    // needs, and they run much faster than single phases.
+    // The whole samples owed, once there are a batch of them; the rest stays owed. Only the SPC700's register accesses
+    // see the S-DSP between two samples, and those catch up in full, so the output needs nothing finer, and samples
+    // run much faster together than phase by phase.
     void catchUpWholeSamples() {
+        constexpr s32 batch = 16 * 32;
+        if (pendingClocks < batch)
+            return;
         const s32 whole = pendingClocks - ((phase + pendingClocks) & 31);
-        if (whole > 0) {
-            advance(whole);
-            pendingClocks -= whole;
-        }
+        advance(whole);
+        pendingClocks -= whole;
     }
 
     void attachOutput(HermiteRing* ring) { output = ring; }
@@ -124,7 +125,7 @@ private:
     template <Interpolation mode>
     void runPhases(s32 begin, s32 end);
     template <Interpolation mode>
-    void runSample();
+    void runSamples(s32 count);
 
     template <int v>
     void v1(SDspSample& s);
