@@ -3,11 +3,10 @@
 
 #include "fuzz_target.h"
 
+#include "common/bits.h"
 #include "fixtures/ncsf/sdat_builder.h"
 #include "fixtures/ncsf/sequence_builder.h"
 #include "in_vindle/sequencer/mixer.h"
-
-#include "common/bits.h"
 
 namespace kazo::fuzz {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "in_kazo_framework/kazo_config.h"
+#include "in_kestan/snes_settings.h"
 
 namespace kazo {
 
@@ -16,7 +17,7 @@ public:
         .supportedSampleRates = commonSampleRates,
         .defaultSampleRate = 44100,
         .interpolationNames = interpolationNames,
-        .defaultInterpolation = 2,
+        .defaultInterpolation = snes::interpolationGaussian,
         .voiceCount = 8,
         .voiceName = "BRRPCM",
     };

@@ -3,6 +3,7 @@
 #include "in_kazo_framework/host/plugin.h"
 
 #include "in_kazo_framework/ui/kazo_app.h"
+#include "in_kestan/kazo_config_snsf.h"
 #include "in_kestan/kazo_player_snsf.h"
 #include "in_kestan/ui/kazo_config_dialog_snsf.h"
 

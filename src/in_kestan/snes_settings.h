@@ -6,6 +6,15 @@
 
 namespace kazo::snes {
 
+// How the S-DSP reads between the samples of a voice. The console's own way is the Gaussian.
+enum Interpolation : u32 {
+    interpolationNone,
+    interpolationLinear,
+    interpolationGaussian,
+    interpolationCubic,
+    interpolationSinc
+};
+
 struct SnesSettings {
     bool sdd1Rom = false; // The cartridge header declares the S-DD1 decompression chip.
     bool pal = false;     // Region byte 2 to 12.
@@ -13,7 +22,7 @@ struct SnesSettings {
     u32 outputRate = 0; // Hz.
     u32 dspRate = 0;    // Hz; 0 reads as 31950.
     bool mute = false;
-    u32 interpolation = 0; // 0 none, 1 linear, 2 Gaussian, 3 cubic, 4 sinc.
+    u32 interpolation = interpolationNone; // An Interpolation; any other value reads as Gaussian.
     bool separateEchoBuffer = false;
 };
 

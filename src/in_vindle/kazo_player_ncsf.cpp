@@ -3,15 +3,9 @@
 #include <algorithm>
 
 namespace kazo {
-namespace {
-
-// The program's header is the start of the archive's own, whose size field counts the whole archive.
-constexpr ContainerFormat ncsfContainer = {.version = 0x25, .layout = {.sizeOffset = 8, .headerSize = 12}};
-
-} // namespace
 
 KazoPlayer_NCSF::KazoPlayer_NCSF(const std::filesystem::path& path, SoundViewControl soundViewControl)
-    : KazoPlayer(path, ncsfContainer), soundView(std::move(soundViewControl)) {
+    : KazoPlayer(path, containerFormat), soundView(std::move(soundViewControl)) {
     uses32BitSamples = true;
 }
 
@@ -27,8 +21,8 @@ bool KazoPlayer_NCSF::MapFileData(const KazoFile& source) {
     const Bytes& program = source.GetProgramSection();
     if (std::all_of(program.begin(), program.end(), [](u8 byte) { return byte == 0; }))
         return true;
-    const u32 size = loadLE<u32>(&program[ncsfContainer.layout.sizeOffset]);
-    if (size < ncsfContainer.layout.headerSize)
+    const u32 size = loadLE<u32>(&program[containerFormat.layout.sizeOffset]);
+    if (size < containerFormat.layout.headerSize)
         return false;
 
     const auto archive = ByteReader(program).ReadBytes(size);

@@ -12,6 +12,9 @@ namespace kazo {
 
 class KazoPlayer_NCSF final : public KazoPlayer {
 public:
+    // The program's header is the start of the archive's own, whose size field counts the whole archive.
+    static constexpr ContainerFormat containerFormat = {.version = 0x25, .layout = {.sizeOffset = 8, .headerSize = 12}};
+
     explicit KazoPlayer_NCSF(const std::filesystem::path& path, SoundViewControl soundViewControl = {});
     ~KazoPlayer_NCSF() override;
 

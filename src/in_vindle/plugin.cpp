@@ -3,6 +3,7 @@
 #include "in_kazo_framework/host/plugin.h"
 
 #include "in_kazo_framework/host/library.h"
+#include "in_vindle/kazo_config_ncsf.h"
 #include "in_vindle/kazo_player_ncsf.h"
 #include "in_vindle/ui/kazo_app_ncsf.h"
 #include "in_vindle/ui/kazo_config_dialog_ncsf.h"

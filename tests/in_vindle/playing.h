@@ -1,12 +1,11 @@
 // The first sequence of an archive, on the engine alone.
 #pragma once
 
+#include "common/bits.h"
 #include "fixtures/ncsf/sdat_builder.h"
 #include "fixtures/ncsf/sequence_builder.h"
 #include "fixtures/sound.h"
 #include "in_vindle/sequencer/mixer.h"
-
-#include "common/bits.h"
 
 namespace kazo::ncsf {
 

@@ -3,12 +3,11 @@
 
 #include "in_vindle/sequencer/track.h"
 
+#include "common/bits.h"
 #include "in_vindle/sdat/sseq.h"
 #include "in_vindle/sequencer/player.h"
 #include "in_vindle/sequencer/sequence_random.h"
 #include "in_vindle/sequencer/units.h"
-
-#include "common/bits.h"
 
 namespace kazo::ncsf {
 namespace {
