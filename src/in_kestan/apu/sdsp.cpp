@@ -266,28 +266,28 @@ void SDsp::writeEcho(u32 address, s32 value) {
     echoRam[(address + 1) & 0xFFFF] = static_cast<u8>(value >> 8);
 }
 
-template <SDsp::Interpolation mode>
+template <Interpolation mode>
 [[gnu::always_inline]] inline s32 SDsp::interpolate(const SDspVoice& voice) const {
     const s32* in = &voice.decodedHistory[(voice.sampleCursor >> 12) + voice.historyIndex];
     const s32 o = (voice.sampleCursor >> 4) & 0xFF;
     switch (mode) {
-    case Interpolation::None: return in[0] & ~1;
-    case Interpolation::Linear: {
+    case interpolationNone: return in[0] & ~1;
+    case interpolationLinear: {
         const s32 f = voice.sampleCursor & 0xFFF;
         return clamp16((in[0] * (4096 - f) + in[1] * f) >> 12);
     }
-    case Interpolation::Cubic: {
+    case interpolationCubic: {
         const auto& c = sdsp_cubicTable;
         return clamp16((c[o] * in[0] + c[257 + o] * in[1] + c[513 - o] * in[2] + c[256 - o] * in[3]) >> 11);
     }
-    case Interpolation::Sinc: {
+    case interpolationSinc: {
         const s16* taps = &sdsp_sincTable[8 * o];
         s32 sum = 0;
         for (int k = 0; k < 8; ++k)
             sum += taps[k] * in[k];
         return clamp16(sum >> 14);
     }
-    case Interpolation::Gaussian: break;
+    case interpolationGaussian: break;
     }
     const auto& g = sdsp_gaussTable;
     const s32 partial =
@@ -413,7 +413,7 @@ template <int v>
     s.latchBlockHeader = ram[voice.blockAddress];
 }
 
-template <int v, SDsp::Interpolation mode>
+template <int v, Interpolation mode>
 [[gnu::always_inline]] inline void SDsp::v3c(SDspSample& s) {
     SDspVoice& voice = voices[v];
     // `s.workSample` still holds the previous voice's output.
@@ -610,7 +610,7 @@ s32 SDsp::echoTap(const SDspSample& s, int channel) const {
 // --- The schedule ---------------------------------------------------------------------------------------------
 
 // Action `k` of phase `phaseIndex`.
-template <int phaseIndex, int k, SDsp::Interpolation mode>
+template <int phaseIndex, int k, Interpolation mode>
 [[gnu::always_inline]] inline void SDsp::runAction(SDspSample& s) {
     constexpr Action action = schedule[phaseIndex][k];
     constexpr int v = action.voice;
@@ -646,7 +646,7 @@ template <int phaseIndex, int k, SDsp::Interpolation mode>
     // clang-format on
 }
 
-template <int phaseIndex, SDsp::Interpolation mode>
+template <int phaseIndex, Interpolation mode>
 [[gnu::always_inline]] inline void SDsp::runPhase(SDspSample& s) {
     static_assert(std::tuple_size_v<Phase> == 4);
     runAction<phaseIndex, 0, mode>(s);
@@ -656,7 +656,7 @@ template <int phaseIndex, SDsp::Interpolation mode>
 }
 
 // Phases `begin` to `end` of the current sample, one after another.
-template <SDsp::Interpolation mode>
+template <Interpolation mode>
 void SDsp::runPhases(s32 begin, s32 end) {
     [&]<int... p>(std::integer_sequence<int, p...>) {
         ((p >= begin && p < end ? runPhase<p, mode>(state) : void()), ...);
@@ -665,7 +665,7 @@ void SDsp::runPhases(s32 begin, s32 end) {
 }
 
 // Whole samples: nothing outside can look in between their phases, so each runs as one straight line of code.
-template <SDsp::Interpolation mode>
+template <Interpolation mode>
 [[gnu::flatten]] void SDsp::runSamples(s32 count) {
     // In a local, the working state is known to be out of reach of the stores into the APU RAM and the ring.
     SDspSample s = state;
@@ -678,7 +678,7 @@ template <SDsp::Interpolation mode>
     state = s;
 }
 
-template <SDsp::Interpolation mode>
+template <Interpolation mode>
 void SDsp::run(s32 clocks) {
     while (clocks > 0) {
         if (phase == 0 && clocks >= 32) {
@@ -700,11 +700,11 @@ void SDsp::advance(s32 clocks) {
     heardVoices = voiceSwitch.load(std::memory_order_relaxed);
     echoRam = snesSettings.separateEchoBuffer ? echoBuffer : ram;
     switch (snesSettings.interpolation) {
-    case 0: return run<Interpolation::None>(clocks);
-    case 1: return run<Interpolation::Linear>(clocks);
-    case 3: return run<Interpolation::Cubic>(clocks);
-    case 4: return run<Interpolation::Sinc>(clocks);
-    default: return run<Interpolation::Gaussian>(clocks);
+    case interpolationNone: return run<interpolationNone>(clocks);
+    case interpolationLinear: return run<interpolationLinear>(clocks);
+    case interpolationCubic: return run<interpolationCubic>(clocks);
+    case interpolationSinc: return run<interpolationSinc>(clocks);
+    default: return run<interpolationGaussian>(clocks);
     }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/types.h"
+#include "in_kestan/snes_settings.h"
 
 #include <array>
 #include <atomic>
@@ -91,8 +92,6 @@ public:
     u8* ram = nullptr;
     u8* echoRam = nullptr; // The RAM or `echoBuffer`, as the current run of `advance` found the setting.
     u8 echoBuffer[65536] = {};
-
-    enum class Interpolation { None, Linear, Gaussian, Cubic, Sinc };
 
     // The steps of the phase schedule; public so that the schedule's table can name them.
     template <int phaseIndex, Interpolation mode>
