@@ -1,4 +1,4 @@
-// A raw Super NES cartridge, loaded and played by the SNSF player.
+// A raw Super NES cartridge, loaded and played by the SNSF player as if a file's chain had assembled it.
 
 #include "fuzz_target.h"
 
@@ -45,15 +45,19 @@ Bytes RandomCode() {
 } // namespace
 
 void Run(std::span<const u8> input) {
+    // The cartridge comes from the input; the file, without a program, only gives the player its tags.
     static const TempFolder folder;
-    const auto file = folder.Write("fuzz.snsf", SnsfFile(input));
+    static const auto file = folder.Write("tags.snsf", SnsfFile({}));
+    Settings stored = {{"Interpolation", std::to_string(input.size() % 5)}, {"SkipSilenceOnStartSec", "0"}};
+    KazoConfig_SNSF config(std::make_unique<MemoryConfigIO>(stored));
+    config.LoadConfig();
+    KazoPlayer_SNSF player(file);
+    config.ConfigurePlayer(player, true);
     // A cartridge whose image the loader refuses is refused by the player too.
-    try {
-        const auto choice = std::to_string(input.size() % 5);
-        LoadedTrack<KazoConfig_SNSF, KazoPlayer_SNSF> track(file, {{"Interpolation", choice}});
-        Render(track.player, 10000);
-    } catch (const std::runtime_error&) {
-    }
+    if (!player.LoadCartridge({input.begin(), input.end()}, {}))
+        return;
+    config.ConfigurePlayer(player, false);
+    Render(player, 10000);
 }
 
 std::vector<Bytes> Seeds() {

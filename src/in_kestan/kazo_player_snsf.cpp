@@ -7,6 +7,7 @@
 #include "in_kestan/snes_settings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kazo {
 namespace {
@@ -92,9 +93,17 @@ bool KazoPlayer_SNSF::MapFileData(const KazoFile& source) {
 
 bool KazoPlayer_SNSF::Load() {
     Terminate();
-    if (!LoadWithLibraries())
-        return false;
+    return LoadWithLibraries() && StartConsole();
+}
 
+bool KazoPlayer_SNSF::LoadCartridge(Bytes rom, Bytes sram) {
+    Terminate();
+    romImage = std::move(rom);
+    sramImage = std::move(sram);
+    return StartConsole();
+}
+
+bool KazoPlayer_SNSF::StartConsole() {
     snesSettings.syncAudio = true;
     snesSettings.mute = false;
     snesSettings.outputRate = GetSampleRate();

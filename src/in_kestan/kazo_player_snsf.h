@@ -20,6 +20,9 @@ public:
     ~KazoPlayer_SNSF() override;
 
     bool Load() override;
+    // Starts the console on a cartridge image and its battery RAM (empty for none) as a chain would have assembled
+    // them; the file gives only its tags. For the fuzzers, which need no container around an image.
+    bool LoadCartridge(Bytes rom, Bytes sram);
     void GenerateSamples(std::span<u8> buffer, unsigned offset, unsigned count) override;
     void Terminate() override;
 
@@ -34,6 +37,8 @@ private:
     bool MapFileData(const KazoFile& source) override;
     bool MapSram(std::span<const u8> reserved);
     bool MapProgram(std::span<const u8> program);
+    // Starts the console on the images, then takes length, fade and volume from the file.
+    bool StartConsole();
     // Runs frames until the S-DSP has given sound, and takes it.
     void MixFrame();
 

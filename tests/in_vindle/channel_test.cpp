@@ -91,6 +91,15 @@ TEST(Channel, TheSincFilterFollowsItsFormula) {
                                                    {fraction, otherFraction}, SincFilter::StretchFor(increment));
             EXPECT_EQ(pair[0], SincFilter::Instance().Interpolate({samples.data()}, fraction, increment));
             EXPECT_EQ(pair[1], alone);
+
+            // A run of a wave holds the taps in another order.
+            std::vector<double> run(samples.size());
+            for (std::size_t i = 0; i < run.size(); ++i)
+                run[i] = samples[(i + 2) % run.size()];
+            const RunTaps runTaps{run.data()};
+            const auto fromRun = SincFilter::Instance().Interpolate({runTaps, runTaps}, {fraction, fraction},
+                                                                    SincFilter::StretchFor(increment));
+            EXPECT_EQ(fromRun[0], pair[0]);
         }
     }
 }
@@ -113,6 +122,25 @@ TEST(Channel, BlocksOfAnyLengthGiveTheSameSamples) {
                 EXPECT_EQ(sound, expected);
                 EXPECT_EQ(pieces.pcm.state, whole.pcm.state);
             }
+        }
+    }
+}
+
+// Over long blocks the sinc filter reads its taps from the wave, and brings the history up to date afterwards: the
+// interpolator that follows it must find the history as it would be after frames one by one.
+TEST(Channel, TheHistoryIsTheSameAfterLongBlocks) {
+    const Wave wave = Pcm16(Sample(1001, [](int i) { return std::sin(i * 0.05) * 0.8; }), 500);
+    for (const u8 key : {40, 67, 90}) {
+        Playing whole(OneWave(wave, key)), frames(OneWave(wave, key));
+        for (const Interpolation interpolation :
+             {Interpolation::Sinc, Interpolation::Lagrange6, Interpolation::Sinc, Interpolation::Linear}) {
+            const Sound expected = whole.Render(1500, interpolation);
+            Sound sound;
+            while (sound.size() < expected.size()) {
+                const Sound frame = frames.Render(1, interpolation);
+                sound.insert(sound.end(), frame.begin(), frame.end());
+            }
+            EXPECT_EQ(sound, expected);
         }
     }
 }

@@ -38,7 +38,7 @@ Playback::OpenOutput::~OpenOutput() {
 
 Playback::Playback(const In_Module& hostModule, std::unique_ptr<KazoPlayer> loadedPlayer)
     : host(hostModule), player(std::move(loadedPlayer)), sampleRate(static_cast<int>(player->GetSampleRate())),
-      output(host, sampleRate), playThread(&Playback::PlayThread, this) {}
+      output(host, sampleRate), playThread(threadStackBytes, [this] { PlayThread(); }) {}
 
 Playback::~Playback() {
     killThread = true;

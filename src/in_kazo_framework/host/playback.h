@@ -4,10 +4,10 @@
 
 #include "in_kazo_framework/host/winamp.h"
 #include "in_kazo_framework/kazo_player.h"
+#include "in_kazo_framework/platform/thread.h"
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace kazo {
 
@@ -55,7 +55,7 @@ private:
     const KazoPlayer::StopRequest stopRequested = [this] { return killThread.load(); };
     double decodePosMs = 0; // Of the sound that has been handed on.
 
-    std::thread playThread;
+    Thread playThread;
 };
 
 } // namespace kazo

@@ -15,6 +15,7 @@
 namespace kazo::snes {
 
 SnesMemory snesMemory;
+std::array<u8, 0x10000> zeroBank{};
 
 namespace {
 
@@ -22,6 +23,10 @@ constexpr u32 copierHeaderSize = 512;
 constexpr u32 extendedSplit = 0x400000;
 constexpr u32 loRomHeader = 0x7FB0;
 constexpr u32 hiRomHeader = 0xFFB0;
+// How far past the part of the image they score the header scores read: the last header page, behind a copier
+// header.
+constexpr u32 headerReach = 0x10000 + copierHeaderSize;
+constexpr u32 blockSize = 0x1000;
 
 std::unique_ptr<u8[]> zeroed(u32 size) {
     return std::make_unique<u8[]>(size);
@@ -82,6 +87,28 @@ void mapBlocks(u32 firstBank, u32 lastBank, u32 firstOffset, u32 lastOffset, aut
     }
 }
 
+// The entry of a ROM block whose first byte is `position` of the image and has offset `offset` in its bank.
+MapEntry romEntry(u32 position, u32 offset) {
+    const SnesMemory& m = snesMemory;
+    if (position >= m.romRoom || m.romRoom - position < blockSize)
+        return zeroBank.data();
+    return m.rom + position - offset;
+}
+
+// Allocates the ROM's room for an image of `imageBytes`, zeroed; the register shadow in front keeps its bytes.
+void makeRomRoom(u32 imageBytes) {
+    SnesMemory& m = snesMemory;
+    const u32 scored = (imageBytes > extendedSplit ? extendedSplit : 0) + headerReach;
+    const u32 room = (std::max(imageBytes, scored) + 0x1FFF) & ~0x1FFFu;
+    std::unique_ptr<u8[]> area = zeroed(regShadowSize + room);
+    if (m.regShadow)
+        std::memcpy(area.get(), m.regShadow, regShadowSize);
+    m.romArea = std::move(area);
+    m.regShadow = m.romArea.get();
+    m.rom = m.romArea.get() + regShadowSize;
+    m.romRoom = room;
+}
+
 void mapKind(u32 firstBank, u32 lastBank, u32 firstOffset, u32 lastOffset, BlockKind kind) {
     mapBlocks(
         firstBank, lastBank, firstOffset, lastOffset, [kind](u32, u32) { return mem_kindEntry(kind); }, false);
@@ -92,7 +119,7 @@ void mapLoRomSlices(u32 firstBank, u32 lastBank, u32 firstOffset, u32 lastOffset
         firstBank, lastBank, firstOffset, lastOffset,
         [=](u32 bank, u32 offset) {
             const u32 slice = mem_foldOffset(size, ((bank - firstBank) & 0x7F) * 0x8000) + start;
-            return snesMemory.rom + slice - (offset & 0x8000);
+            return romEntry(slice + (offset & 0x7FFF), offset);
         },
         true);
 }
@@ -100,7 +127,9 @@ void mapLoRomSlices(u32 firstBank, u32 lastBank, u32 firstOffset, u32 lastOffset
 void mapHiRomBanks(u32 firstBank, u32 lastBank, u32 firstOffset, u32 lastOffset, u32 size, u32 start, u32 counting) {
     mapBlocks(
         firstBank, lastBank, firstOffset, lastOffset,
-        [=](u32 bank, u32) { return snesMemory.rom + mem_foldOffset(size, (bank - counting) * 0x10000) + start; },
+        [=](u32 bank, u32 offset) {
+            return romEntry(mem_foldOffset(size, (bank - counting) * 0x10000) + start + offset, offset);
+        },
         true);
 }
 
@@ -256,9 +285,9 @@ bool mem_init() {
     m.ram = zeroed(ramSize);
     m.sram = zeroed(sramSize);
     m.vram = zeroed(vramSize);
-    m.romArea = zeroed(romAreaSize);
-    m.regShadow = m.romArea.get();
-    m.rom = m.romArea.get() + regShadowSize;
+    m.romArea.reset();
+    m.regShadow = nullptr;
+    makeRomRoom(0);
     return true;
 }
 
@@ -270,6 +299,7 @@ void mem_deinit() {
     m.romArea.reset();
     m.regShadow = nullptr;
     m.rom = nullptr;
+    m.romRoom = 0;
 }
 
 int mem_rateHiRom(bool skipHeader, u32 offset) {
@@ -336,15 +366,14 @@ u32 mem_foldOffset(u32 size, u32 p) {
 
 bool mem_loadRom(std::span<const u8> image, std::span<const u8> savedSram) {
     SnesMemory& m = snesMemory;
+    // A copier's header may come before a full cartridge; whatever lies beyond that is not on any cartridge.
+    u32 size = static_cast<u32>(std::min<std::size_t>(image.size(), romCapacity + romSlack));
+    makeRomRoom(size);
     u8* const rom = m.rom;
-    std::memset(rom, 0, romCapacity + romSlack);
     m.romSize = 0;
     m.romLayout = ROM_LINEAR;
     if (image.empty())
         return false;
-
-    // A copier's header may come before a full cartridge; whatever lies beyond that is not on any cartridge.
-    u32 size = static_cast<u32>(std::min<std::size_t>(image.size(), romCapacity + romSlack));
     std::memcpy(rom, image.data(), size);
     std::memset(m.sram.get(), 0xFF, sramSize);
     if (!savedSram.empty())
@@ -368,7 +397,7 @@ bool mem_loadRom(std::span<const u8> image, std::span<const u8> savedSram) {
         }
     }
     size = std::min(size, romCapacity);
-    std::memset(rom + size, 0, romCapacity + romSlack - size);
+    std::memset(rom + size, 0, m.romRoom - size);
     m.romSize = (size + 0x1FFF) & ~0x1FFFu;
 
     if (m.romSize > extendedSplit) {
@@ -478,7 +507,7 @@ void mem_mapLoRom(u32 firstBank, u32 lastBank, u32 firstOffset, u32 lastOffset, 
     mapBlocks(
         firstBank, lastBank, firstOffset, lastOffset,
         [size](u32 bank, u32 offset) {
-            return snesMemory.rom + mem_foldOffset(size, (bank & 0x7F) * 0x8000) - (offset & 0x8000);
+            return romEntry(mem_foldOffset(size, (bank & 0x7F) * 0x8000) + (offset & 0x7FFF), offset);
         },
         true);
 }
@@ -524,8 +553,10 @@ void mem_protectRomBlocks() {
 void sdd1_setBank(u32 index, u32 value) {
     for (u32 k = 0; k < 16; ++k) {
         const u32 bank = 0xC0 + 16 * index + k;
-        for (u32 block = 0; block < 16; ++block)
-            snesMemory.readMap[(bank << 4) | block] = snesMemory.rom + value * 0x100000 + k * 0x10000;
+        for (u32 block = 0; block < 16; ++block) {
+            const u32 offset = block * blockSize;
+            snesMemory.readMap[(bank << 4) | block] = romEntry(value * 0x100000 + k * 0x10000 + offset, offset);
+        }
     }
 }
 

@@ -22,7 +22,6 @@ inline constexpr u32 regShadowSize = 0x8000;
 inline constexpr u32 romCapacity = 0x800000;
 // Room for a copier header in front of a full 8 MB image.
 inline constexpr u32 romSlack = 512;
-inline constexpr u32 romAreaSize = regShadowSize + romCapacity + romSlack;
 inline constexpr u32 blockCount = 0x1000;
 
 // A map entry below 7 is one of these; anything else is a block base: base + (address & 0xFFFF) is the byte.
@@ -62,6 +61,9 @@ struct SnesMemory {
     // The register shadow, then the ROM: a LoROM bank's base, 32 KB below its slice, never leaves the allocation.
     std::unique_ptr<u8[]> romArea;
     u8* rom = nullptr;
+    // The bytes behind `rom`: the image and what the header scores read beyond a small one, in whole 8 KB. The
+    // rest of the cartridge space reads as zeros through `zeroBank`.
+    u32 romRoom = 0;
     std::unique_ptr<u8[]> sram;
     std::unique_ptr<u8[]> vram;
     // The last byte written to each address 0x0000-0x7FFF of the register space.
@@ -86,11 +88,16 @@ struct SnesMemory {
 
 extern SnesMemory snesMemory;
 
-// Allocates all memories afresh, zeroed. Always true; running out of memory throws.
+// The bank that every map block past the ROM's room points to: zeros, never written, as ROM blocks are not in the
+// write map.
+extern std::array<u8, 0x10000> zeroBank;
+
+// Allocates all memories afresh, zeroed, with ROM room for no image yet. Always true; running out of memory throws.
 bool mem_init();
 void mem_deinit();
 // Loads a cartridge image and the battery RAM saved with it (empty for none), builds the map and resets the console.
-// False for an empty image or an interleaved one that does not score as the map it claims.
+// The ROM's room is made to fit the image. False for an empty image or an interleaved one that does not score as the
+// map it claims.
 bool mem_loadRom(std::span<const u8> image, std::span<const u8> savedSram);
 // Reads the header, builds the map, applies the fixes that some titles need and sets the video timing.
 void mem_initRom();

@@ -10,6 +10,8 @@
 #include "in_tobrel/recompiler/flags.h"
 #include "in_tobrel/recompiler/recompiler.h"
 
+#include <optional>
+
 namespace kazo::nds {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr std::size_t maxCodeSize = 8 * megabyte;
 
 // The bridge to the interpreter: one instruction, in the shape of a block.
 template <Cpu cpu, bool thumb>
-u32 jit_interpretOne() {
+u32 jit_interpretOne(u32) {
     armcpu_state& state = armcpu(cpu);
     state.nextInstructionAddr = state.instructionAddr;
     armcpu_prefetchAs<cpu, std::conditional_t<thumb, u16, u32>>();
@@ -88,25 +90,100 @@ void emitInstruction(u32 opcode, bool last) {
         jit_emitGoToNext();
 }
 
+// Where a last instruction that always branches to a constant address goes, if it is taken.
+std::optional<u32> constantBranchTarget(u32 opcode) {
+    if (jit_compileThumb) {
+        switch (thumb::decode(opcode).family) {
+        case thumb::Family::B: return jit_pipelinePC() + thumb::branchOffset(opcode);
+        case thumb::Family::BConditional: return jit_pipelinePC() + thumb::conditionalOffset(opcode);
+        default: return std::nullopt;
+        }
+    }
+    if (arm::decode(opcode).family != arm::Family::B || arm::condition(opcode) == Condition::NV)
+        return std::nullopt;
+    return jit_pipelinePC() + arm::branchOffset(opcode);
+}
+
+// A block whose last instruction branches back to its start goes round again without returning for as long as the
+// frame loop would call it again at once: within its budget, with the slice going on, the processor awake and the
+// block still in its slot. Each round is counted, and starts at the time, that the frame loop would give it.
+void emitRepeat(u32 start, const BlockSlot& slot, bool alwaysTaken) {
+    // The block's cycles add up over its rounds. nds_timer is only written between blocks, so each round sets it from
+    // where it stood when the block was called; on a 32-bit host in two halves.
+    constexpr bool wideHost = sizeof(void*) == sizeof(u64);
+    const x86::Gp startTime = wideHost ? jit_compiler.newUIntPtr() : jit_compiler.newUInt32();
+    const x86::Gp startTimeHigh = wideHost ? x86::Gp() : jit_compiler.newUInt32();
+    asmjit::BaseNode* const end = jit_compiler.setCursor(jit_functionSetup);
+    const x86::Gp timerAtCall = newPointer(&nds_timer);
+    jit_compiler.mov(startTime, x86::ptr(timerAtCall, 0, startTime.size()));
+    if (!wideHost)
+        jit_compiler.mov(startTimeHigh, x86::dword_ptr(timerAtCall, sizeof(u32)));
+    jit_compiler.setCursor(end);
+
+    const asmjit::Label done = jit_compiler.newLabel();
+    jit_compiler.add(jit_blockCyclesVar, jit_constCycles);
+    if (!alwaysTaken) {
+        jit_compiler.cmp(guestInstructionAddr(), start);
+        jit_compiler.jne(done);
+    }
+    jit_compiler.cmp(jit_blockCyclesVar, jit_cycleBudgetVar);
+    jit_compiler.ja(done);
+    // Without a call to the host, the slice, the processor and the slot stay as they were.
+    if (jit_functionCallsHost) {
+        jit_compiler.cmp(x86::byte_ptr(newPointer(&nds_rescheduleFlag)), 0);
+        jit_compiler.jne(done);
+        jit_compiler.cmp(x86::byte_ptr(newPointer(&nds_executing)), 0);
+        jit_compiler.je(done);
+        jit_compiler.cmp(guestField(offsetof(armcpu_state, halted), sizeof(bool)), 0);
+        jit_compiler.jne(done);
+        jit_compiler.cmp(x86::ptr(newPointer(&slot.function), 0, sizeof(BlockFunction)), 0);
+        jit_compiler.je(done);
+    }
+
+    // The ARM7's cycles count twice.
+    const x86::Gp time = wideHost ? jit_compiler.newUIntPtr() : jit_compiler.newUInt32();
+    jit_compiler.mov(time.r32(), jit_blockCyclesVar);
+    if (jit_compileCpu == ARM7)
+        jit_compiler.add(time, time);
+    const x86::Gp timer = newPointer(&nds_timer);
+    if constexpr (wideHost) {
+        jit_compiler.add(time, startTime);
+        jit_compiler.mov(x86::qword_ptr(timer), time);
+    } else {
+        const x86::Gp timeHigh = newVar(0);
+        jit_compiler.add(time, startTime);
+        jit_compiler.adc(timeHigh, startTimeHigh);
+        jit_compiler.mov(x86::dword_ptr(timer), time);
+        jit_compiler.mov(x86::dword_ptr(timer, sizeof(u32)), timeHigh);
+    }
+    jit_compiler.jmp(jit_functionTop);
+
+    jit_compiler.bind(done);
+    jit_constCycles = 0;
+}
+
 u32 compileAndRun(Cpu cpu, bool thumb, u32 start, u32 startOffset) {
     const BlockFunction bridge = jit_interpretOneTable[cpu][thumb];
     BlockSlot& slot = jit_blockSlot(cpu, start) = {};
     jit_beginFunction(cpu, thumb);
 
-    u32 cycles = 0, count = 0;
+    u32 cycles = 0, count = 0, opcode = 0;
     for (bool last = false; !last; ++count) {
         const u32 offset = startOffset + count * jit_instrSize;
         jit_compilePC = start + count * jit_instrSize;
-        const u32 opcode = fetchOpcode();
+        opcode = fetchOpcode();
         // A block's source is in one piece, so it also ends where its memory does.
         last = count + 1 >= jit_maxBlockSize || jit_instrEndsBlock(opcode) ||
                jit_codeOffset(cpu, jit_nextAddress()) != offset + jit_instrSize;
         emitInstruction(opcode, last);
         jit_extendSource(slot, offset, jit_instrSize);
-        cycles += bridge();
+        cycles += bridge(0);
     }
     jit_commitFlags();
     jit_countCompilation(start, count);
+    // The frame loop counts at least a cycle for every call, so a round without constant cycles is not repeated.
+    if (constantBranchTarget(opcode) == start && jit_constCycles != 0)
+        emitRepeat(start, slot, !isConditional(opcode) && (!thumb || thumb::decode(opcode).family == thumb::Family::B));
 
     // If the block has written to itself, that cleared the slot and what it had counted.
     if (slot.sourceSize == count * jit_instrSize) {
@@ -138,15 +215,22 @@ u32 jit_compileBlock(Cpu cpu) {
     if (jit_lineIsWornOut(start)) {
         // A bridge reads its instruction every time, so no write need drop it.
         jit_blockSlot(cpu, start) = {.function = bridge, .key = jit_blockKey(start, thumb)};
-        return bridge();
+        return bridge(0);
     }
     if (!jit_mayCompile())
-        return bridge();
+        return bridge(0);
 
     // No block is running: blocks return before the next is looked up.
     if (jit_codeSize() > maxCodeSize)
         releaseAllBlocks();
     return compileAndRun(cpu, thumb, start, *offset);
+}
+
+u32 jit_execOtherBlock(Cpu cpu, u32 cycleBudget) {
+    const armcpu_state& state = armcpu(cpu);
+    if (const BlockFunction block = jit_findBlock(cpu, state.instructionAddr, state.InThumbState()))
+        return block(cycleBudget);
+    return jit_compileBlock(cpu);
 }
 
 void jit_reset(bool jitOn, u32 maxBlockSize) {

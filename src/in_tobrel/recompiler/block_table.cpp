@@ -19,12 +19,16 @@ constexpr u32 slotIndex(u32 offset) {
 }
 
 void dropBlocksHolding(u32 offset) {
-    for (const auto& pages : jit_blockSlots) {
+    for (const Cpu cpu : {ARM9, ARM7}) {
         for (u32 distance = 0; distance < longestSource && distance <= offset; distance += 2) {
             const u32 start = offset - distance;
-            SlotPage* page = pages[start / jit_pageSize].get();
-            if (page && (*page)[slotIndex(start)].sourceSize > distance)
-                (*page)[slotIndex(start)] = {};
+            SlotPage* page = jit_blockSlots[cpu][start / jit_pageSize].get();
+            if (!page || (*page)[slotIndex(start)].sourceSize <= distance)
+                continue;
+            BlockSlot& slot = (*page)[slotIndex(start)];
+            slot = {};
+            if (jit_lastSlots[cpu].slot == &slot)
+                jit_lastSlots[cpu] = {};
         }
     }
 }

@@ -11,8 +11,9 @@
 
 namespace kazo::nds {
 
-// Returns the cycles that it took.
-using BlockFunction = u32 (*)();
+// Returns the cycles that it took. A block that branches back to its own start may go round again, while its cycles so
+// far are no more than the budget (recompiler.h).
+using BlockFunction = u32 (*)(u32 cycleBudget);
 
 // A block has its address and its instruction set built in, and must not be run through another mirror or in the
 // other state.
@@ -33,11 +34,12 @@ using SlotPage = std::array<BlockSlot, jit_pageSize / 2>;
 // By address bits 27-14. A page is null until its processor has run code in it.
 extern std::array<std::array<SlotPage*, 0x4000>, cpuCount> jit_blockPages;
 
-// The slot that each processor found last, and the key it looked for. A loop of one block then needs no walk through
-// the pages, whose loads would each wait for the address that the block has just stored. It is forgotten whenever a
-// page may have moved or gone.
+// The block that each processor found last, and the key it looked for. A loop of one block then needs no walk through
+// the pages, whose loads would each wait for the address that the block has just stored. While `function` is set, the
+// slot still holds it: whatever changes or drops that slot forgets it here.
 struct LastSlot {
     u32 key = 0;
+    BlockFunction function = nullptr;
     const BlockSlot* slot = nullptr;
 };
 
@@ -46,13 +48,14 @@ inline std::array<LastSlot, cpuCount> jit_lastSlots;
 inline BlockFunction jit_findBlock(Cpu cpu, u32 address, bool thumb) {
     const u32 key = jit_blockKey(address, thumb);
     LastSlot& last = jit_lastSlots[cpu];
-    if (last.key != key || !last.slot) [[unlikely]] {
-        const SlotPage* page = jit_blockPages[cpu][bits<27, 14>(address)];
-        if (!page)
-            return nullptr;
-        last = {key, &(*page)[bits<13, 1>(address)]};
-    }
-    return last.slot->key == key ? last.slot->function : nullptr;
+    if (last.key == key && last.function) [[likely]]
+        return last.function;
+    const SlotPage* page = jit_blockPages[cpu][bits<27, 14>(address)];
+    if (!page)
+        return nullptr;
+    const BlockSlot& slot = (*page)[bits<13, 1>(address)];
+    last = {key, slot.key == key ? slot.function : nullptr, &slot};
+    return last.function;
 }
 
 // The offset in mmu_memory of the code at `address`; none if `cpu` cannot run code there.

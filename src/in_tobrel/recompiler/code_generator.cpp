@@ -33,15 +33,22 @@ void jit_beginFunction(Cpu cpu, bool thumb) {
     jit_compileThumb = thumb;
     jit_instrSize = thumb ? sizeof(u16) : sizeof(u32);
     jit_constCycles = 0;
+    jit_functionCallsHost = false;
 
     code.reset();
     firstError.error = code.init(jit_runtime.environment());
     code.setErrorHandler(&firstError);
     firstError.Note(code.attach(&jit_compiler));
 
-    jit_compiler.addFunc(asmjit::FuncSignatureT<u32>(asmjit::CallConvId::kCDecl));
+    asmjit::FuncNode* const function =
+        jit_compiler.addFunc(asmjit::FuncSignatureT<u32, u32>(asmjit::CallConvId::kCDecl));
+    jit_cycleBudgetVar = jit_compiler.newUInt32();
+    function->setArg(0, jit_cycleBudgetVar);
     jit_cpuVar = newPointer(&armcpu(cpu));
     jit_blockCyclesVar = newVar(0);
+    jit_functionSetup = jit_compiler.cursor();
+    jit_functionTop = jit_compiler.newLabel();
+    jit_compiler.bind(jit_functionTop);
 }
 
 BlockFunction jit_finishFunction() {

@@ -33,6 +33,17 @@ inline u32 jit_constCycles;
 inline x86::Gp jit_blockCyclesVar;
 inline x86::Gp jit_instrCyclesVar;
 
+// The function's argument: see BlockFunction.
+inline x86::Gp jit_cycleBudgetVar;
+
+// Whether the function calls the host. Code that does not changes nothing but the guest's registers.
+inline bool jit_functionCallsHost;
+
+// Where the function's first instruction begins, after its variables are set up; and the node before it, where
+// variables that a later emitter needs from the start can be set up.
+inline asmjit::Label jit_functionTop;
+inline asmjit::BaseNode* jit_functionSetup = nullptr;
+
 void jit_beginFunction(Cpu cpu, bool thumb);
 
 // Null, after a diagnostic, if anything went wrong since jit_beginFunction.
@@ -83,6 +94,7 @@ x86::Gp newPointerToRegister(u32 number);
 template <typename Result, typename... Parameters, typename... Arguments>
 x86::Gp jit_emitCall(Result (*function)(Parameters...), const Arguments&... arguments) {
     static_assert(sizeof...(Parameters) == sizeof...(Arguments));
+    jit_functionCallsHost = true;
     const x86::Gp result = jit_compiler.newUInt32();
     const asmjit::FuncSignatureT<Result, Parameters...> signature(asmjit::CallConvId::kCDecl);
     asmjit::InvokeNode* call = nullptr;

@@ -17,14 +17,26 @@ void jit_reset(bool jitOn, u32 maxBlockSize);
 // Compiles the block at `instructionAddr` while the interpreter runs it, and returns the cycles of that run.
 u32 jit_compileBlock(Cpu cpu);
 
-// Runs a block, and returns its cycles. Between blocks `instructionAddr` is the program counter; R15,
-// `nextInstructionAddr` and `instruction` mean nothing.
+// armcpu_execBlockWithin for a block other than the one found last.
+u32 jit_execOtherBlock(Cpu cpu, u32 cycleBudget);
+
+// Runs a block, and returns its cycles. A block that branches back to its own start goes round again, without
+// returning, for as long as its caller would call it again at once: while its cycles so far are no more than
+// `cycleBudget`. Between blocks `instructionAddr` is the program counter; R15, `nextInstructionAddr` and `instruction`
+// mean nothing.
+template <Cpu cpu>
+inline u32 armcpu_execBlockWithin(u32 cycleBudget) {
+    const armcpu_state& state = armcpu(cpu);
+    const LastSlot& last = jit_lastSlots[cpu];
+    if (last.key != jit_blockKey(state.instructionAddr, state.InThumbState()) || !last.function) [[unlikely]]
+        return jit_execOtherBlock(cpu, cycleBudget);
+    return last.function(cycleBudget);
+}
+
+// One round of a block.
 template <Cpu cpu>
 inline u32 armcpu_execBlock() {
-    const armcpu_state& state = armcpu(cpu);
-    if (const BlockFunction block = jit_findBlock(cpu, state.instructionAddr, state.InThumbState())) [[likely]]
-        return block();
-    return jit_compileBlock(cpu);
+    return armcpu_execBlockWithin<cpu>(0);
 }
 
 } // namespace kazo::nds

@@ -100,6 +100,11 @@ private:
     template <Interpolation interpolation>
     void MixWave(Cursor& cursor, std::size_t frames, auto add);
     template <Interpolation interpolation>
+    void MixBeforeEdge(Cursor& cursor, std::size_t frame, std::size_t end, auto add);
+    std::size_t FramesBeforeEdge(const Cursor& cursor) const;
+    void AdvanceBeforeEdge(Cursor& cursor, double step);
+    void MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, double step, auto add);
+    template <Interpolation interpolation>
     s32 RenderSample(const Cursor& cursor) const;
     template <Interpolation interpolation>
     s32 Interpolate(const Cursor& cursor) const;

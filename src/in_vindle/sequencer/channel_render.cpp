@@ -30,6 +30,11 @@ constexpr u32 toneSetback = 1 << 29;
 // lag two samples behind, and the two outermost ones, which only the sinc filter reads, hold the newest samples.
 constexpr u32 lookAhead = 9;
 
+// A run of the sinc filter takes this many of the wave's samples in a row at most, and reads a few more than the
+// steps would reach, since the position rounds as it goes.
+constexpr u32 runSamples = 256;
+constexpr u32 runSpare = 3;
+
 // Converting through a signed integer is a single instruction in 32-bit code too.
 u32 WholePart(double position) {
     return static_cast<s32>(position);
@@ -75,14 +80,6 @@ u32 Channel::StartHistory() {
     }
 }
 
-// In single loads: most of the taps were stored one by one just before, and a wider load would wait for those stores
-// to reach the cache instead of taking their values on the way.
-[[gnu::always_inline]] inline void CopyTaps(Taps h, std::array<double, Taps::count>& copy) {
-#pragma GCC unroll 16
-    for (int tap = Taps::first; tap <= Taps::last; ++tap)
-        copy[tap - Taps::first] = h(tap);
-}
-
 // False once the wave has ended, and the channel with it.
 [[gnu::always_inline]] inline bool Channel::AdvancePosition(Cursor& cursor) {
     const double previous = cursor.position;
@@ -105,6 +102,26 @@ u32 Channel::StartHistory() {
         cursor.position -= sample - WrapIntoLoop(sample);
     }
     return true;
+}
+
+// How many frames the position can advance from here before a sample that it or the history reaches wraps or ends
+// the wave. One frame is spared, since the position is a running sum and rounds as it goes.
+inline std::size_t Channel::FramesBeforeEdge(const Cursor& cursor) const {
+    if (cursor.position < 0)
+        return 0;
+    const double frames = (static_cast<double>(totalLength) - lookAhead - cursor.position) / increment - 1;
+    return frames >= 1 ? static_cast<std::size_t>(std::min(frames, 1e9)) : 0;
+}
+
+// AdvancePosition short of the edge, where the history takes the wave's samples in a row.
+[[gnu::always_inline]] inline void Channel::AdvanceBeforeEdge(Cursor& cursor, double step) {
+    const u32 from = WholePart(cursor.position);
+    cursor.position += step;
+    const u32 to = WholePart(cursor.position);
+    for (u32 sample = from + lookAhead; sample != to + lookAhead; ++sample) {
+        cursor.historyRead = (cursor.historyRead + 1) % ringSize;
+        PushHistory(cursor.historyWrite, source[sample]);
+    }
 }
 
 inline void Channel::AdvanceTone() {
@@ -153,39 +170,84 @@ inline s32 Channel::RenderSample(const Cursor& cursor) const {
         return Interpolate<interpolation>(cursor);
 }
 
-// `add`(frame, sample) mixes a frame in. The frame that runs off the end of a wave is silent already, and is left out.
-template <Interpolation interpolation>
-[[gnu::always_inline]] inline void Channel::MixWave(Cursor& cursor, std::size_t frames, auto add) {
-    std::size_t frame = 0;
-    for (; frame < frames && cursor.position < 0; ++frame) {
-        if (!AdvancePosition(cursor))
-            return;
+// Renders frames `frame` to `end` with the sinc filter, short of the edge of the wave. There the history would take the
+// wave's samples in a row, so the taps are read from a row of the history and those samples, and the history is
+// brought up to date once at the end: no frame keeps a copy of its taps, and no sample is stored twice over.
+void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, double step, auto add) {
+    // The history from its oldest sample, in the slot it writes next, on. A wave long enough for a run has filled it
+    // two samples past the first tap's slot, so that sample is tap -5's: the row holds the taps as RunTaps reads them.
+    std::array<double, ringSize + runSamples> row;
+    std::copy_n(&history[cursor.historyWrite], ringSize, row.begin());
+    const u32 next = WholePart(cursor.position) + lookAhead;
+    const u32 count = std::min({totalLength - next, static_cast<u32>((end - frame) * step) + runSpare, runSamples});
+    std::copy_n(source + next, count, row.begin() + ringSize);
+    const auto taps = [&] { return RunTaps{&row[WholePart(cursor.position) + lookAhead - next]}; };
+
+    const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
+    for (; frame < end; frame += 2) {
+        const RunTaps firstTaps = taps();
+        const double firstFraction = Fraction(cursor.position);
+        cursor.position += step;
+        // A lone last frame is filtered beside itself.
+        const bool pair = frame + 1 < end;
+        const auto samples =
+            pair ? sincFilter->Interpolate({firstTaps, taps()}, {firstFraction, Fraction(cursor.position)}, stretch)
+                 : sincFilter->Interpolate({firstTaps, firstTaps}, {firstFraction, firstFraction}, stretch);
+        add(frame, static_cast<s32>(samples[0]));
+        if (!pair)
+            break;
+        cursor.position += step;
+        add(frame + 1, static_cast<s32>(samples[1]));
     }
 
+    const u32 pushed = WholePart(cursor.position) + lookAhead - next;
+    cursor.historyRead = (cursor.historyRead + pushed) % ringSize;
+    cursor.historyWrite = (cursor.historyWrite + pushed) % ringSize;
+    for (u32 i = 0, slot = cursor.historyWrite; i < ringSize; ++i, slot = (slot + 1) % ringSize)
+        history[slot] = history[slot + ringSize] = row[pushed + i];
+}
+
+// Renders frames `frame` to `end`, which lie short of the edge of the wave.
+template <Interpolation interpolation>
+[[gnu::always_inline]] inline void Channel::MixBeforeEdge(Cursor& cursor, std::size_t frame, std::size_t end,
+                                                          auto add) {
+    // A store into the mix or the history could change a member, as far as the compiler knows.
+    const double step = increment;
     if constexpr (interpolation == Interpolation::Sinc) {
-        const SincFilter::Stretch stretch = SincFilter::StretchFor(increment);
-        // The first frame's taps are kept, since the second frame's advance overwrites some of them.
-        for (; frame + 1 < frames; frame += 2) {
-            std::array<double, Taps::count> firstTaps;
-            CopyTaps(TapsAt(cursor), firstTaps);
-            const double firstFraction = Fraction(cursor.position);
-            if (!AdvancePosition(cursor))
-                return;
-            const double secondFraction = Fraction(cursor.position);
-            const auto samples = sincFilter->Interpolate({Taps{firstTaps.data()}, TapsAt(cursor)},
-                                                         {firstFraction, secondFraction}, stretch);
-            add(frame, static_cast<s32>(samples[0]));
-            if (!AdvancePosition(cursor))
-                return;
-            add(frame + 1, static_cast<s32>(samples[1]));
+        // Unless the steps are very long, the filter takes its taps from a row of the wave's samples.
+        while (frame < end) {
+            const auto frames =
+                static_cast<std::size_t>(std::min(static_cast<double>(end - frame), (runSamples - runSpare) / step));
+            if (frames == 0)
+                break;
+            MixSincRun(cursor, frame, frame + frames, step, add);
+            frame += frames;
         }
     }
-
-    for (; frame < frames; ++frame) {
+    for (; frame < end; ++frame) {
         const s32 sample = RenderSample<interpolation>(cursor);
+        AdvanceBeforeEdge(cursor, step);
+        add(frame, sample);
+    }
+}
+
+// `add`(frame, sample) mixes a frame in. The frame that runs off the end of a wave is silent already, and is left out.
+// Most frames lie short of the wave's edge, and take the quicker way; the others are checked one by one.
+template <Interpolation interpolation>
+[[gnu::always_inline]] inline void Channel::MixWave(Cursor& cursor, std::size_t frames, auto add) {
+    for (std::size_t frame = 0; frame < frames;) {
+        if (const std::size_t run = std::min(frames - frame, FramesBeforeEdge(cursor)); run != 0) {
+            MixBeforeEdge<interpolation>(cursor, frame, frame + run, add);
+            frame += run;
+            continue;
+        }
+        const bool silent = cursor.position < 0;
+        const s32 sample = silent ? 0 : RenderSample<interpolation>(cursor);
         if (!AdvancePosition(cursor))
             return;
-        add(frame, sample);
+        if (!silent)
+            add(frame, sample);
+        ++frame;
     }
 }
 

@@ -83,6 +83,17 @@ double SincFilter::Interpolate(Taps h, double fraction, double increment) const 
 
 std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction,
                                               Stretch stretch) const {
+    return InterpolatePair(h, fraction, stretch);
+}
+
+std::array<double, 2> SincFilter::Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction,
+                                              Stretch stretch) const {
+    return InterpolatePair(h, fraction, stretch);
+}
+
+template <typename Samples>
+std::array<double, 2> SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction,
+                                                  Stretch stretch) const {
     const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
     Kernel<Lanes> kernel;
     Lanes totalWeight;

@@ -21,6 +21,15 @@ struct Taps {
     const double* samples;
 };
 
+// The same sixteen as a run of a wave holds them: -5 to 8 in a row, then -7 and -6.
+struct RunTaps {
+    static constexpr int first = -5;
+
+    double operator()(int tap) const { return samples[(tap - first + Taps::count) % Taps::count]; }
+
+    const double* samples;
+};
+
 inline double InterpolateLinear(Taps h, double fraction) {
     return h(0) + (h(1) - h(0)) * fraction;
 }
@@ -63,6 +72,7 @@ public:
     // Two points of one wave at once, each exactly as Interpolate gives it. A point costs two long chains of sums,
     // which cannot be reordered without changing how they round; two lanes of one vector share a chain.
     std::array<double, 2> Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
+    std::array<double, 2> Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
 
 private:
     static constexpr int resolution = 8192; // Table entries from one tap to the next.
@@ -73,6 +83,10 @@ private:
     struct alignas(64) Side : std::array<double, reach> {};
 
     SincFilter();
+
+    template <typename Samples>
+    std::array<double, 2> InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction,
+                                          Stretch stretch) const;
 
     std::array<double, reach * resolution + 1> sincTable; // By distance.
     // By the distance of the nearest tap.

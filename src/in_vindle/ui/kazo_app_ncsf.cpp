@@ -62,7 +62,7 @@ bool KazoApp_NCSF::StartToolkit(WXHINSTANCE library) {
     // The thread is not stored before it is known to last: a start that fails deletes the application.
     bool started = false;
     const Completion ready;
-    std::thread thread(&KazoApp_NCSF::SoundViewThreadMain, this, library, std::ref(started), ready);
+    Thread thread(threadStackBytes, [this, library, &started, ready] { SoundViewThreadMain(library, started, ready); });
     ready.Wait();
     if (started)
         soundViewThread = std::move(thread);
@@ -73,7 +73,7 @@ bool KazoApp_NCSF::StartToolkit(WXHINSTANCE library) {
 
 void KazoApp_NCSF::StopToolkit() {
     // The thread deletes the application.
-    std::thread thread = std::move(soundViewThread);
+    Thread thread = std::move(soundViewThread);
     const Completion finished = ended;
     mailbox.Post([this] { LeaveAllLoops(); });
     finished.Wait();

@@ -8,11 +8,10 @@
 // the one wait that the decode thread makes, in CloseSoundView, has a limit.
 #pragma once
 
+#include "in_kazo_framework/platform/thread.h"
 #include "in_kazo_framework/ui/kazo_app.h"
 #include "in_vindle/kazo_config_ncsf.h"
 #include "in_vindle/ui/mailbox.h"
-
-#include <thread>
 
 namespace kazo {
 
@@ -40,7 +39,7 @@ private:
     // A handler that fails must not take the host down, nor end the loop.
     bool OnExceptionInMainLoop() override { return true; }
 
-    std::thread soundViewThread;
+    Thread soundViewThread;
     const Completion ended; // Of that thread.
     SoundView* soundView = nullptr;
 };

@@ -10,7 +10,7 @@
 namespace kazo::snes::testing {
 namespace {
 
-enum class In { Rom, Ram, Sram, Nothing };
+enum class In { Rom, Ram, Sram, Zeros, Nothing };
 
 struct Place {
     u32 address;
@@ -24,8 +24,10 @@ Place Locate(u32 address) {
     const SnesMemory& m = snesMemory;
     if (!byte)
         return {address, In::Nothing, 0};
-    if (byte >= m.rom && byte < m.rom + romCapacity)
+    if (byte >= m.rom && byte < m.rom + m.romRoom)
         return {address, In::Rom, static_cast<u32>(byte - m.rom)};
+    if (byte >= zeroBank.data() && byte < zeroBank.data() + zeroBank.size())
+        return {address, In::Zeros, 0};
     if (byte >= m.ram.get() && byte < m.ram.get() + ramSize)
         return {address, In::Ram, static_cast<u32>(byte - m.ram.get())};
     if (byte >= m.sram.get() && byte < m.sram.get() + sramSize)
@@ -251,6 +253,35 @@ TEST(MemoryMap, DoubtfulImagesLoadSafely) {
 
     mem_init();
     EXPECT_FALSE(mem_loadRom({}, {}));
+}
+
+TEST(MemoryMap, TheRoomFitsTheImageAndBanksPastItReadZeros) {
+    const struct {
+        Cartridge cartridge;
+        u32 room;
+        u32 past; // an address whose block lies beyond the image
+        u32 inside, offset;
+    } cases[] = {
+        // Maps of fixed parts, larger than the image. A small one takes the header page and what the copier check
+        // reads behind it.
+        {Cartridge{.size = 0x8000, .title = "DERBY STALLION 96"}, 0x12000, 0x208000, 0x00FFFF, 0x007FFF},
+        {Cartridge{.size = 0x100000, .title = "SOUND NOVEL-TCOOL"}, 0x100000, 0x208000, 0x1F8000, 0x0F8000},
+        // Below 6 MB the banks that show the part behind 6 MB have nothing.
+        {Cartridge{.size = 0x480000, .headerPart = 0x400000}, 0x480000, 0x400000, 0x008000, 0x400000},
+    };
+    for (const auto& c : cases) {
+        Load(c.cartridge);
+        EXPECT_EQ(snesMemory.romRoom, c.room) << std::hex << c.cartridge.size;
+        ExpectPlaces({{c.past, In::Zeros, 0}, {c.inside, In::Rom, c.offset}});
+        EXPECT_EQ(mem_read8(c.past), 0);
+        EXPECT_EQ(mem_read16(c.past & ~1u, noWrap), 0);
+    }
+
+    // The bank registers may show a megabyte that the image does not have.
+    Load(Cartridge{.size = 0x100000, .mapMode = 0x32, .cartType = 0x43});
+    mem_write8(7, 0x004807);
+    ExpectPlaces({{0xF00000, In::Zeros, 0}, {0xC12345, In::Rom, 0x012345}});
+    EXPECT_EQ(mem_read8(0xF01234), 0);
 }
 
 TEST(MemoryMap, SomeTitlesHaveMapsOfTheirOwn) {

@@ -253,6 +253,72 @@ TEST_F(Recompiler, TheCodeOfDroppedBlocksDoesNotPileUp) {
     EXPECT_FALSE(IsCompiled(ARM7, mainRam + 0x1000));
 }
 
+// It goes round as often as the frame loop would have called it at once, and each round moves the time on.
+TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
+    constexpr u32 storeR4 = 0xE4804004;                 // str r4, [r0], #4
+    const u32 countDown[] = {0xE2511001, 0x1AFFFFFD};   // subs r1, r1, #1; bne the subs
+    const u32 thumbCountDown[] = {0x3901, 0xD1FD};      // the same in THUMB code
+    const u32 countAlways[] = {0xE2511001, 0xEAFFFFFD}; // subs r1, r1, #1; b the subs
+    const u32 thumbCountAlways[] = {0x3901, 0xE7FD};
+    const u32 storeAndCount[] = {storeR4, 0xE2511001, 0x1AFFFFFC};
+    const u32 haltAndCount[] = {0xE5C02000, 0xE2511001, 0x1AFFFFFC}; // strb r2, [r0]; ...
+    constexpr u32 beforeCode = 1, plainRam = 0x02300000, ime = 0x04000208, haltControl = 0x04000301;
+    const struct {
+        const char* name;
+        Cpu cpu;
+        std::span<const u32> code;
+        bool thumb;
+        u32 r0; // beforeCode: 16 bytes before the block, so that the fifth store reaches its first instruction.
+        u32 budgetRounds;
+        s32 budgetExtra; // In cycles.
+        u32 rounds;
+    } cases[] = {
+        {"no budget", ARM9, countDown, false, plainRam, 0, 0, 1},
+        {"just short of a second round", ARM9, countDown, false, plainRam, 1, -1, 1},
+        {"a second round", ARM9, countDown, false, plainRam, 1, 0, 2},
+        {"four rounds", ARM9, countDown, false, plainRam, 3, 1, 4},
+        {"until the branch is not taken", ARM9, countDown, false, plainRam, 100, 0, 10},
+        {"on the ARM7, in its own time", ARM7, countDown, false, plainRam, 3, 0, 4},
+        {"in THUMB code", ARM9, thumbCountDown, true, plainRam, 2, 0, 3},
+        {"with an unconditional branch", ARM9, countAlways, false, plainRam, 5, 0, 6},
+        {"with an unconditional THUMB branch", ARM7, thumbCountAlways, true, plainRam, 2, 1, 3},
+        {"storing to plain memory", ARM9, storeAndCount, false, plainRam, 100, 0, 10},
+        {"until it has written to itself", ARM9, storeAndCount, false, beforeCode, 100, 0, 5},
+        {"until it reschedules", ARM9, storeAndCount, false, ime, 100, 0, 1},
+        {"until it halts", ARM7, haltAndCount, false, haltControl, 100, 0, 1},
+    };
+    constexpr u32 count = 10;
+    constexpr u64 startTime = 0xFFFFFFF8; // Most rounds carry it past 32 bits.
+    const u32 start = mainRam + 0x1000;
+    for (const auto& c : cases) {
+        ResetProcessors();
+        PlaceCode(c.cpu, start, c.code, c.thumb);
+        armcpu_state& state = armcpu(c.cpu);
+        const auto run = [&](u32 budget) {
+            state.R[0] = c.r0 == beforeCode ? start - 16 : c.r0;
+            state.R[1] = count;
+            state.R[2] = 0x80;
+            state.R[4] = storeR4;
+            state.halted = nds_rescheduleFlag = false;
+            nds_timer = startTime;
+            state.instructionAddr = start;
+            state.SetThumbState(c.thumb);
+            return c.cpu == ARM9 ? armcpu_execBlockWithin<ARM9>(budget) : armcpu_execBlockWithin<ARM7>(budget);
+        };
+        run(0); // The interpreter's, which compiles it.
+        const u32 round = run(0);
+        const u32 cycles = run(c.budgetRounds * round + c.budgetExtra);
+
+        EXPECT_EQ(cycles, c.rounds * round) << c.name;
+        EXPECT_EQ(state.R[1], count - c.rounds) << c.name;
+        EXPECT_EQ(nds_timer, startTime + (c.rounds - 1) * round * (c.cpu == ARM7 ? 2 : 1)) << c.name;
+        const u32 codeSize = static_cast<u32>(c.code.size()) * (c.thumb ? 2 : 4);
+        EXPECT_EQ(state.instructionAddr, c.rounds == count ? start + codeSize : start) << c.name;
+        const bool compiled = jit_findBlock(c.cpu, start, c.thumb) && jit_blockSlot(c.cpu, start).sourceSize != 0;
+        EXPECT_EQ(compiled, c.r0 != beforeCode) << c.name;
+    }
+}
+
 // A BIOS call runs while its block is being compiled, which is the chance to spoil the block.
 TEST_F(Recompiler, AnErrorOfTheCodeGeneratorLeavesTheBlockToTheInterpreter) {
     static constexpr SwiTable spoilingBios = {[] {

@@ -52,6 +52,21 @@ public:
         return interpolator ? interpolator->interpolate(*this, position) : (*this)[static_cast<s32>(position)];
     }
 
+    // The same with the interpolator that `kind` names, called directly.
+    template <Interpolation kind>
+    s32 sampleAt(double position) {
+        if (key.address == 0)
+            return 0;
+        if constexpr (kind == interpolationLinear)
+            return LinearInterpolator::at(*this, position);
+        else if constexpr (kind == interpolationCosine)
+            return CosineInterpolator::at(*this, position);
+        else if constexpr (kind == interpolationSharp)
+            return SharpIInterpolator::at(*this, position);
+        else
+            return (*this)[static_cast<s32>(position)];
+    }
+
     // The end is followed by the start of the loop, or by silence.
     s32 operator[](u32 index) { return index < key.end ? read(index, cursor) : readPastEnd(index); }
 

@@ -35,7 +35,8 @@ u32 unmixedChannels() {
     return mask;
 }
 
-Mix runChannels(u32 unmixed, const IInterpolator* interpolator) {
+template <Interpolation kind>
+Mix runChannels(u32 unmixed) {
     // Channels 1 and 3 can be heard past the mixer. The others only keep time while they are left out of it.
     const u32 generated = ~unmixed | 1 << 1 | 1 << 3;
     Mix mix;
@@ -48,10 +49,10 @@ Mix runChannels(u32 unmixed, const IInterpolator* interpolator) {
             continue;
         Stereo output;
         if (bit(generated, i)) {
-            lastSample = channel.generate(interpolator);
+            lastSample = channel.generate<kind>();
             output = channel.amplify(lastSample);
         }
-        channel.advance();
+        channel.advance<kind>();
         if (!bit(unmixed, i)) {
             sum.left += output.left;
             sum.right += output.right;
@@ -85,20 +86,28 @@ void runCapture(unsigned unit, const Mix& mix, s32 Stereo::*side) {
 }
 
 // Frame by frame rather than channel by channel, so that a channel can play what a capture unit has just recorded.
-void spu_mix(s16* frames, u32 count) {
+template <Interpolation kind>
+void spu_mixWith(s16* frames, u32 count) {
     const u32 unmixed = unmixedChannels();
-    const IInterpolator* interpolator =
-        spu_interpolatorFor(ndsSettings.spuInterpolation.load(std::memory_order_relaxed));
     const SpuMaster& master = spuCore.master;
     const bool speakersOn = mmu_arm7Io.Load<u8>(Reg::POWCNT2) & Reg::powerToSpeakers;
     const u32 volume = speakersOn ? master.masterVolume() : 0;
 
     for (u32 i = 0; i < count; ++i) {
-        const Mix mix = runChannels(unmixed, interpolator);
+        const Mix mix = runChannels<kind>(unmixed);
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.leftSource(), &Stereo::left), volume));
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.rightSource(), &Stereo::right), volume));
         runCapture(0, mix, &Stereo::left);
         runCapture(1, mix, &Stereo::right);
+    }
+}
+
+void spu_mix(s16* frames, u32 count) {
+    switch (spu_interpolationFor(ndsSettings.spuInterpolation.load(std::memory_order_relaxed))) {
+    case interpolationNone: return spu_mixWith<interpolationNone>(frames, count);
+    case interpolationLinear: return spu_mixWith<interpolationLinear>(frames, count);
+    case interpolationCosine: return spu_mixWith<interpolationCosine>(frames, count);
+    case interpolationSharp: return spu_mixWith<interpolationSharp>(frames, count);
     }
 }
 

@@ -51,11 +51,12 @@ public:
     double speed() const { return step; }
 
     // The sample at the present position, before volume.
-    s32 generate(const IInterpolator* interpolator) {
+    template <Interpolation kind>
+    s32 generate() {
         if (position < 0)
             return 0;
         if (format != SampleFormat::Psg)
-            return sample->sampleAt(position, interpolator);
+            return sample->sampleAt<kind>(position);
         if (number >= firstNoiseChannel)
             return noise();
         return number >= firstSquareChannel ? spuDutyTable[duty][static_cast<s32>(position) & 7] : 0;
@@ -68,12 +69,16 @@ public:
         return {scaleByLevel(level, fullLevel - pan), scaleByLevel(level, pan)};
     }
 
+    template <Interpolation kind>
     void advance() {
         if (stalled)
             return;
         position += step;
         if (position > limit)
             passLimit();
+        // The table of weights is too large to stay in the nearest cache.
+        if (kind == interpolationCosine && position >= 0)
+            CosineInterpolator::prefetch(position);
     }
 
 private:
