@@ -87,7 +87,7 @@ void apu_rebaseClock(s32 cycles) {
 
 void apu_lineDone() {
     apu_catchUp();
-    sdsp.catchUp();
+    sdsp.catchUpWholeSamples();
     if (!(apu_ring && apu_ring->fill < 48 && apu_inStep))
         updateInStep();
 }

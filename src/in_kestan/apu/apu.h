@@ -40,7 +40,7 @@ u8 apu_portRead(u32 port);
 void apu_portWrite(u32 port, u8 value);
 // The main loop has moved its count back by a line; `cycles` is the new count.
 void apu_rebaseClock(s32 cycles);
-// The end of a line: the SPC700 catches up and the S-DSP runs the clocks it owes.
+// The end of a line: the SPC700 catches up, and the S-DSP runs the whole samples it owes once they make a batch.
 void apu_lineDone();
 // `ticks` of speed-up out of 256; the ROM loader passes 0, or 3 for one title.
 void apu_setTempo(s32 ticks);

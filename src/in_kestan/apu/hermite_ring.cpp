@@ -9,19 +9,27 @@
 namespace kazo::snes {
 namespace {
 
-// The curve through h[1] at 0 and h[2] at 1, with the slopes of the neighbouring chords.
-s16 hermite(const s32 (&h)[4], float mu) {
-    const float mu2 = mu * mu;
-    const float mu3 = mu2 * mu;
-    const auto m0 = static_cast<float>((h[2] - h[0]) * 0.5);
-    const auto m1 = static_cast<float>((h[3] - h[1]) * 0.5);
-    const float a0 = 2 * mu3 - 3 * mu2 + 1;
-    const float a1 = mu3 - 2 * mu2 + mu;
-    const float a2 = mu3 - mu2;
-    const float a3 = 3 * mu2 - 2 * mu3;
-    const float value = a0 * static_cast<float>(h[1]) + a1 * m0 + a2 * m1 + a3 * static_cast<float>(h[2]);
-    return clamp16(static_cast<s32>(std::clamp(value, -65536.0f, 65536.0f)));
-}
+// The weights of the curve through h[1] at 0 and h[2] at 1, with the slopes of the neighbouring chords, at `mu`; both
+// channels of a frame share them.
+struct HermiteWeights {
+    explicit HermiteWeights(float mu) {
+        const float mu2 = mu * mu;
+        const float mu3 = mu2 * mu;
+        a0 = 2 * mu3 - 3 * mu2 + 1;
+        a1 = mu3 - 2 * mu2 + mu;
+        a2 = mu3 - mu2;
+        a3 = 3 * mu2 - 2 * mu3;
+    }
+
+    s16 operator()(const s32 (&h)[4]) const {
+        const auto m0 = static_cast<float>((h[2] - h[0]) * 0.5);
+        const auto m1 = static_cast<float>((h[3] - h[1]) * 0.5);
+        const float value = a0 * static_cast<float>(h[1]) + a1 * m0 + a2 * m1 + a3 * static_cast<float>(h[2]);
+        return clamp16(static_cast<s32>(std::clamp(value, -65536.0f, 65536.0f)));
+    }
+
+    float a0, a1, a2, a3;
+};
 
 void shiftIn(s32 (&h)[4], s32 sample) {
     h[0] = h[1];
@@ -71,8 +79,9 @@ void HermiteRing::read(s16* dest, s32 count) {
         const s16 left = samples[start];
         const s16 right = samples[start + 1];
         for (; frac <= 1.0f && o + 1 < count; o += 2, frac += step) {
-            dest[o] = hermite(histLeft, frac);
-            dest[o + 1] = hermite(histRight, frac);
+            const HermiteWeights hermite(frac);
+            dest[o] = hermite(histLeft);
+            dest[o + 1] = hermite(histRight);
         }
         if (frac > 1.0f) {
             shiftIn(histLeft, left);

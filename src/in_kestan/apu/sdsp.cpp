@@ -223,105 +223,83 @@ void SDsp::power(u8* apuRam) {
 void SDsp::loadRegisters(const u8 (&registers)[128]) {
     std::copy_n(registers, 128, dspRegisters);
     std::fill_n(&echoHistory[0][0], 32, 0);
-    keyOnActive = 0;
-    echoSpan = 0;
-    pendingEndx = pendingEnvx = pendingOutx = 0;
-    latchPmon = latchNon = latchEon = latchKoff = 0;
-    latchBlockAddress = latchAdsr = latchBlockHeader = latchDataByte = latchSource = latchEchoWrite = 0;
-    workDirEntry = workPitch = workSample = workLooped = workEchoAddress = 0;
-    std::fill_n(sumMain, 2, 0);
-    std::fill_n(sumEchoOut, 2, 0);
-    std::fill_n(sumEchoIn, 2, 0);
+    state = {};
     for (int v = 0; v < 8; ++v) {
         voices[v] = {};
         voices[v].blockCursor = 1;
-        voices[v].voiceBit = 1 << v;
-        voices[v].registers = &dspRegisters[v * 0x10];
-        voices[v].voiceNumber = v;
     }
-    keyOnWritten = dspRegisters[Reg::KON];
-    latchDir = dspRegisters[Reg::DIR];
-    latchEchoStart = dspRegisters[Reg::ESA];
-    noiseLfsr = 0x4000;
-    echoHistoryIndex = 0;
-    oddSample = true;
-    echoCursor = 0;
+    state.keyOnWritten = dspRegisters[Reg::KON];
+    state.latchDir = dspRegisters[Reg::DIR];
+    state.latchEchoStart = dspRegisters[Reg::ESA];
     phase = 0;
     std::fill_n(echoBuffer, sizeof echoBuffer, u8{0});
-    rateCounter = 0;
 }
 
 void SDsp::writeRegister(u32 address, u8 value) {
     dspRegisters[address] = value;
     switch (address & 0x0F) {
-    case Reg::ENVX: pendingEnvx = value; break;
-    case Reg::OUTX: pendingOutx = value; break;
+    case Reg::ENVX: state.pendingEnvx = value; break;
+    case Reg::OUTX: state.pendingOutx = value; break;
     default: break;
     }
     if (address == Reg::KON)
-        keyOnWritten = value;
+        state.keyOnWritten = value;
     if (address == Reg::ENDX)
-        pendingEndx = dspRegisters[Reg::ENDX] = 0;
+        state.pendingEndx = dspRegisters[Reg::ENDX] = 0;
 }
 
 // --- Shared arithmetic ------------------------------------------------------------------------------------------
 
-bool SDsp::rateFires(u32 rate) const {
+bool SDsp::rateFires(const SDspSample& s, u32 rate) {
     const Rate& entry = rateTable[rate];
     // A period of 1 wraps its inverse to 0, which every count passes.
-    return u64{static_cast<u32>(rateCounter) + entry.offset} * entry.inverse <= entry.inverse - 1;
-}
-
-u8* SDsp::echoMemory() {
-    return snesSettings.separateEchoBuffer ? echoBuffer : ram;
+    return u64{static_cast<u32>(s.rateCounter) + entry.offset} * entry.inverse <= entry.inverse - 1;
 }
 
 // Little-endian words whose second byte wraps to the start of the 64 KB.
 s32 SDsp::readEcho(u32 address) {
-    const u8* memory = echoMemory();
-    return static_cast<s16>(memory[address & 0xFFFF] | memory[(address + 1) & 0xFFFF] << 8);
+    return static_cast<s16>(echoRam[address & 0xFFFF] | echoRam[(address + 1) & 0xFFFF] << 8);
 }
 
 void SDsp::writeEcho(u32 address, s32 value) {
-    u8* memory = echoMemory();
-    memory[address & 0xFFFF] = static_cast<u8>(value);
-    memory[(address + 1) & 0xFFFF] = static_cast<u8>(value >> 8);
+    echoRam[address & 0xFFFF] = static_cast<u8>(value);
+    echoRam[(address + 1) & 0xFFFF] = static_cast<u8>(value >> 8);
 }
 
-s32 SDsp::interpolate(const SDspVoice& voice) const {
+template <Interpolation mode>
+[[gnu::always_inline]] inline s32 SDsp::interpolate(const SDspVoice& voice) const {
     const s32* in = &voice.decodedHistory[(voice.sampleCursor >> 12) + voice.historyIndex];
     const s32 o = (voice.sampleCursor >> 4) & 0xFF;
-    switch (snesSettings.interpolation) {
-    case 0: return in[0] & ~1;
-    case 1: {
+    switch (mode) {
+    case interpolationNone: return in[0] & ~1;
+    case interpolationLinear: {
         const s32 f = voice.sampleCursor & 0xFFF;
         return clamp16((in[0] * (4096 - f) + in[1] * f) >> 12);
     }
-    case 3: {
+    case interpolationCubic: {
         const auto& c = sdsp_cubicTable;
         return clamp16((c[o] * in[0] + c[257 + o] * in[1] + c[513 - o] * in[2] + c[256 - o] * in[3]) >> 11);
     }
-    case 4: {
+    case interpolationSinc: {
         const s16* taps = &sdsp_sincTable[8 * o];
         s32 sum = 0;
         for (int k = 0; k < 8; ++k)
             sum += taps[k] * in[k];
         return clamp16(sum >> 14);
     }
-    default: {
-        const auto& g = sdsp_gaussTable;
-        const s32 partial =
-            s16Of(((g[255 - o] * in[0]) >> 11) + ((g[511 - o] * in[1]) >> 11) + ((g[256 + o] * in[2]) >> 11));
-        return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
+    case interpolationGaussian: break;
     }
-    }
+    const auto& g = sdsp_gaussTable;
+    const s32 partial =
+        s16Of(((g[255 - o] * in[0]) >> 11) + ((g[511 - o] * in[1]) >> 11) + ((g[256 + o] * in[2]) >> 11));
+    return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
 }
 
-void SDsp::decodeBrr(SDspVoice& voice) {
+[[gnu::always_inline]] inline void SDsp::decodeBrr(const SDspSample& s, SDspVoice& voice) {
     const u32 nibbles =
-        static_cast<u32>(latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
-    const s32 shift = latchBlockHeader >> 4;
-    const s32 filter = latchBlockHeader & 0x0C;
+        static_cast<u32>(s.latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
+    const s32 shift = s.latchBlockHeader >> 4;
+    const s32 filter = s.latchBlockHeader & 0x0C;
     for (int j = 0; j < 4; ++j) {
         const s32 position = voice.historyIndex + j;
         s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
@@ -341,7 +319,8 @@ void SDsp::decodeBrr(SDspVoice& voice) {
     voice.historyIndex = voice.historyIndex == 8 ? 0 : voice.historyIndex + 4;
 }
 
-void SDsp::runEnvelope(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::runEnvelope(const SDspSample& s, SDspVoice& voice) {
     if (voice.envelopePhase == EnvelopePhase::Release) {
         voice.voiceEnvelope = std::max(voice.voiceEnvelope - 8, 0);
         return;
@@ -350,16 +329,16 @@ void SDsp::runEnvelope(SDspVoice& voice) {
     s32 level = 0;
     s32 rate = 0;
     s32 e = 0;
-    if (latchAdsr & 0x80) {
-        const u8 adsr2 = voice.registers[Reg::ADSR2];
+    if (s.latchAdsr & 0x80) {
+        const u8 adsr2 = voiceReg<v>(Reg::ADSR2);
         level = adsr2;
         switch (voice.envelopePhase) {
         case EnvelopePhase::Attack:
-            rate = (latchAdsr & 0x0F) * 2 + 1;
+            rate = (s.latchAdsr & 0x0F) * 2 + 1;
             e = voice.voiceEnvelope + (rate == 31 ? 1024 : 32);
             break;
         case EnvelopePhase::Decay:
-            rate = ((latchAdsr >> 3) & 0x0E) + 16;
+            rate = ((s.latchAdsr >> 3) & 0x0E) + 16;
             e = exponentialDecay();
             break;
         default:
@@ -368,7 +347,7 @@ void SDsp::runEnvelope(SDspVoice& voice) {
             break;
         }
     } else {
-        const u8 gain = voice.registers[Reg::GAIN];
+        const u8 gain = voiceReg<v>(Reg::GAIN);
         level = gain;
         if (gain < 0x80) {
             e = gain * 16;
@@ -391,283 +370,341 @@ void SDsp::runEnvelope(SDspVoice& voice) {
         if (voice.envelopePhase == EnvelopePhase::Attack)
             voice.envelopePhase = EnvelopePhase::Decay;
     }
-    if (rateFires(static_cast<u32>(rate)))
+    if (rateFires(s, static_cast<u32>(rate)))
         voice.voiceEnvelope = e;
 }
 
-[[gnu::always_inline]] inline void SDsp::voiceOutput(SDspVoice& voice, int channel) {
-    const bool heard = heardVoices >> (voice.voiceNumber + 8 * channel) & 1;
-    const s32 amp = heard ? (workSample * signedByte(voice.registers[Reg::VOLL + channel])) >> 7 : 0;
-    sumMain[channel] = clamp16(sumMain[channel] + amp);
-    if (latchEon & voice.voiceBit)
-        sumEchoOut[channel] = clamp16(sumEchoOut[channel] + amp);
+template <int v>
+[[gnu::always_inline]] inline void SDsp::voiceOutput(SDspSample& s, int channel) {
+    const bool heard = heardVoices >> (v + 8 * channel) & 1;
+    const s32 amp = heard ? (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
+    s.sumMain[channel] = clamp16(s.sumMain[channel] + amp);
+    if (s.latchEon & voiceBit<v>)
+        s.sumEchoOut[channel] = clamp16(s.sumEchoOut[channel] + amp);
 }
 
 // --- Voice steps ------------------------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void SDsp::v1(SDspVoice& voice) {
-    workDirEntry = latchDir * 0x100 + latchSource * 4;
-    latchSource = voice.registers[Reg::SRCN];
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v1(SDspSample& s) {
+    s.workDirEntry = s.latchDir * 0x100 + s.latchSource * 4;
+    s.latchSource = voiceReg<v>(Reg::SRCN);
 }
 
-[[gnu::always_inline]] inline void SDsp::v2(SDspVoice& voice) {
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v2(SDspSample& s) {
+    SDspVoice& voice = voices[v];
     // The start address during key-on, the loop address otherwise.
-    const u32 entry = (workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
-    latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
-    latchAdsr = voice.registers[Reg::ADSR1];
-    workPitch = voice.registers[Reg::PITCHL];
+    const u32 entry = (s.workDirEntry + (voice.keyOnCountdown ? 0 : 2)) & 0xFFFF;
+    s.latchBlockAddress = ram[entry] | ram[(entry + 1) & 0xFFFF] << 8;
+    s.latchAdsr = voiceReg<v>(Reg::ADSR1);
+    s.workPitch = voiceReg<v>(Reg::PITCHL);
 }
 
-[[gnu::always_inline]] inline void SDsp::v3a(SDspVoice& voice) {
-    workPitch += (voice.registers[Reg::PITCHH] & 0x3F) << 8;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v3a(SDspSample& s) {
+    s.workPitch += (voiceReg<v>(Reg::PITCHH) & 0x3F) << 8;
 }
 
-[[gnu::always_inline]] inline void SDsp::v3b(SDspVoice& voice) {
-    latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
-    latchBlockHeader = ram[voice.blockAddress];
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v3b(SDspSample& s) {
+    SDspVoice& voice = voices[v];
+    s.latchDataByte = ram[(voice.blockAddress + voice.blockCursor) & 0xFFFF];
+    s.latchBlockHeader = ram[voice.blockAddress];
 }
 
-[[gnu::always_inline]] inline void SDsp::v3c(SDspVoice& voice) {
-    // `workSample` still holds the previous voice's output.
-    if (latchPmon & voice.voiceBit)
-        workPitch += ((workSample >> 5) * workPitch) >> 10;
+template <int v, Interpolation mode>
+[[gnu::always_inline]] inline void SDsp::v3c(SDspSample& s) {
+    SDspVoice& voice = voices[v];
+    // `s.workSample` still holds the previous voice's output.
+    if (s.latchPmon & voiceBit<v>)
+        s.workPitch += ((s.workSample >> 5) * s.workPitch) >> 10;
 
     if (voice.keyOnCountdown != 0) {
         if (voice.keyOnCountdown == 5) {
-            voice.blockAddress = latchBlockAddress;
+            voice.blockAddress = s.latchBlockAddress;
             voice.blockCursor = 1;
             voice.historyIndex = 0;
-            latchBlockHeader = 0;
+            s.latchBlockHeader = 0;
         }
         voice.voiceEnvelope = voice.envelopeRaw = 0;
         --voice.keyOnCountdown;
         // Samples are decoded only in the last three samples of the key-on.
         voice.sampleCursor = (voice.keyOnCountdown & 3) ? 0x4000 : 0;
-        workPitch = 0;
+        s.workPitch = 0;
     }
 
-    s32 out = interpolate(voice);
-    if (latchNon & voice.voiceBit)
-        out = s16Of(noiseLfsr * 2);
-    workSample = ((out * voice.voiceEnvelope) >> 11) & ~1;
+    s32 out = interpolate<mode>(voice);
+    if (s.latchNon & voiceBit<v>)
+        out = s16Of(s.noiseLfsr * 2);
+    s.workSample = ((out * voice.voiceEnvelope) >> 11) & ~1;
     voice.latchEnvx = static_cast<u8>(voice.voiceEnvelope >> 4);
 
-    if ((reg(Reg::FLG) & Flg::softReset) || (latchBlockHeader & 3) == 1) {
+    if ((reg(Reg::FLG) & Flg::softReset) || (s.latchBlockHeader & 3) == 1) {
         voice.envelopePhase = EnvelopePhase::Release;
         voice.voiceEnvelope = 0;
     }
-    if (oddSample) {
-        if (latchKoff & voice.voiceBit)
+    if (s.oddSample) {
+        if (s.latchKoff & voiceBit<v>)
             voice.envelopePhase = EnvelopePhase::Release;
-        if (keyOnActive & voice.voiceBit) {
+        if (s.keyOnActive & voiceBit<v>) {
             voice.keyOnCountdown = 5;
             voice.envelopePhase = EnvelopePhase::Attack;
         }
     }
     if (voice.keyOnCountdown == 0)
-        runEnvelope(voice);
+        runEnvelope<v>(s, voice);
 }
 
-[[gnu::always_inline]] inline void SDsp::v4(SDspVoice& voice) {
-    workLooped = 0;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v4(SDspSample& s) {
+    SDspVoice& voice = voices[v];
+    s.workLooped = 0;
     if (voice.sampleCursor >= 0x4000) {
-        decodeBrr(voice);
+        decodeBrr(s, voice);
         voice.blockCursor += 2;
         if (voice.blockCursor >= 9) {
             voice.blockAddress = (voice.blockAddress + 9) & 0xFFFF;
-            if (latchBlockHeader & 1) {
-                voice.blockAddress = latchBlockAddress;
-                workLooped = voice.voiceBit;
+            if (s.latchBlockHeader & 1) {
+                voice.blockAddress = s.latchBlockAddress;
+                s.workLooped = voiceBit<v>;
             }
             voice.blockCursor = 1;
         }
     }
-    voice.sampleCursor = std::min((voice.sampleCursor & 0x3FFF) + workPitch, 0x7FFF);
-    voiceOutput(voice, 0);
+    voice.sampleCursor = std::min((voice.sampleCursor & 0x3FFF) + s.workPitch, 0x7FFF);
+    voiceOutput<v>(s, 0);
 }
 
-[[gnu::always_inline]] inline void SDsp::v5(SDspVoice& voice) {
-    voiceOutput(voice, 1);
-    s32 endx = reg(Reg::ENDX) | workLooped;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v5(SDspSample& s) {
+    SDspVoice& voice = voices[v];
+    voiceOutput<v>(s, 1);
+    s32 endx = reg(Reg::ENDX) | s.workLooped;
     if (voice.keyOnCountdown == 5)
-        endx &= ~voice.voiceBit;
-    pendingEndx = static_cast<u8>(endx);
+        endx &= ~voiceBit<v>;
+    s.pendingEndx = static_cast<u8>(endx);
 }
 
-[[gnu::always_inline]] inline void SDsp::v6(SDspVoice&) {
-    pendingOutx = static_cast<u8>(workSample >> 8);
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v6(SDspSample& s) {
+    s.pendingOutx = static_cast<u8>(s.workSample >> 8);
 }
 
-[[gnu::always_inline]] inline void SDsp::v7(SDspVoice& voice) {
-    dspRegisters[Reg::ENDX] = pendingEndx;
-    pendingEnvx = voice.latchEnvx;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v7(SDspSample& s) {
+    SDspVoice& voice = voices[v];
+    dspRegisters[Reg::ENDX] = s.pendingEndx;
+    s.pendingEnvx = voice.latchEnvx;
 }
 
-[[gnu::always_inline]] inline void SDsp::v8(SDspVoice& voice) {
-    voice.registers[Reg::OUTX] = pendingOutx;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v8(SDspSample& s) {
+    dspRegisters[v * 0x10 + Reg::OUTX] = s.pendingOutx;
 }
 
-[[gnu::always_inline]] inline void SDsp::v9(SDspVoice& voice) {
-    voice.registers[Reg::ENVX] = pendingEnvx;
+template <int v>
+[[gnu::always_inline]] inline void SDsp::v9(SDspSample& s) {
+    dspRegisters[v * 0x10 + Reg::ENVX] = s.pendingEnvx;
 }
 
 // --- Echo and shared steps --------------------------------------------------------------------------------------
 
 template <int k>
-s32 SDsp::echoTap(int channel) const {
-    return (echoHistory[echoHistoryIndex + k + 1][channel] * signedByte(reg(Reg::firCoefficient(k)))) >> 6;
+s32 SDsp::echoTap(const SDspSample& s, int channel) const {
+    return (echoHistory[s.echoHistoryIndex + k + 1][channel] * signedByte(reg(Reg::firCoefficient(k)))) >> 6;
 }
 
-[[gnu::always_inline]] inline void SDsp::e22() {
-    echoHistoryIndex = (echoHistoryIndex + 1) & 7;
-    workEchoAddress = (latchEchoStart * 0x100 + echoCursor) & 0xFFFF;
-    echoHistory[echoHistoryIndex][0] = echoHistory[echoHistoryIndex + 8][0] = readEcho(workEchoAddress) >> 1;
-    sumEchoIn[0] = echoTap<0>(0);
-    sumEchoIn[1] = echoTap<0>(1);
+[[gnu::always_inline]] inline void SDsp::e22(SDspSample& s) {
+    s.echoHistoryIndex = (s.echoHistoryIndex + 1) & 7;
+    s.workEchoAddress = (s.latchEchoStart * 0x100 + s.echoCursor) & 0xFFFF;
+    echoHistory[s.echoHistoryIndex][0] = echoHistory[s.echoHistoryIndex + 8][0] = readEcho(s.workEchoAddress) >> 1;
+    s.sumEchoIn[0] = echoTap<0>(s, 0);
+    s.sumEchoIn[1] = echoTap<0>(s, 1);
 }
 
-[[gnu::always_inline]] inline void SDsp::e23() {
+[[gnu::always_inline]] inline void SDsp::e23(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoIn[ch] += echoTap<1>(ch) + echoTap<2>(ch);
-    echoHistory[echoHistoryIndex][1] = echoHistory[echoHistoryIndex + 8][1] = readEcho(workEchoAddress + 2) >> 1;
+        s.sumEchoIn[ch] += echoTap<1>(s, ch) + echoTap<2>(s, ch);
+    echoHistory[s.echoHistoryIndex][1] = echoHistory[s.echoHistoryIndex + 8][1] = readEcho(s.workEchoAddress + 2) >> 1;
 }
 
-[[gnu::always_inline]] inline void SDsp::e24() {
+[[gnu::always_inline]] inline void SDsp::e24(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoIn[ch] += echoTap<3>(ch) + echoTap<4>(ch) + echoTap<5>(ch);
+        s.sumEchoIn[ch] += echoTap<3>(s, ch) + echoTap<4>(s, ch) + echoTap<5>(s, ch);
 }
 
-[[gnu::always_inline]] inline void SDsp::e25() {
+[[gnu::always_inline]] inline void SDsp::e25(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoIn[ch] = clamp16(s16Of(sumEchoIn[ch] + echoTap<6>(ch)) + s16Of(echoTap<7>(ch))) & ~1;
+        s.sumEchoIn[ch] = clamp16(s16Of(s.sumEchoIn[ch] + echoTap<6>(s, ch)) + s16Of(echoTap<7>(s, ch))) & ~1;
 }
 
-[[gnu::always_inline]] inline void SDsp::e26() {
-    sumMain[0] = clamp16(s16Of((sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
-                         s16Of((sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
+[[gnu::always_inline]] inline void SDsp::e26(SDspSample& s) {
+    s.sumMain[0] = clamp16(s16Of((s.sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
+                           s16Of((s.sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
     for (int ch = 0; ch < 2; ++ch)
-        sumEchoOut[ch] = clamp16(sumEchoOut[ch] + s16Of((sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
+        s.sumEchoOut[ch] = clamp16(s.sumEchoOut[ch] + s16Of((s.sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
 }
 
-[[gnu::always_inline]] inline void SDsp::e27() {
-    s32 left = sumMain[0];
-    s32 right = clamp16(s16Of((sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
-                        s16Of((sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
-    sumMain[0] = sumMain[1] = 0;
+[[gnu::always_inline]] inline void SDsp::e27(SDspSample& s) {
+    s32 left = s.sumMain[0];
+    s32 right = clamp16(s16Of((s.sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
+                        s16Of((s.sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
+    s.sumMain[0] = s.sumMain[1] = 0;
     if (reg(Reg::FLG) & Flg::mute)
         left = right = 0;
     if (output)
         output->push(static_cast<s16>(left), static_cast<s16>(right));
 }
 
-[[gnu::always_inline]] inline void SDsp::e28() {
-    latchEchoWrite = reg(Reg::FLG);
+[[gnu::always_inline]] inline void SDsp::e28(SDspSample& s) {
+    s.latchEchoWrite = reg(Reg::FLG);
 }
 
-[[gnu::always_inline]] inline void SDsp::e29() {
-    latchEchoStart = reg(Reg::ESA);
-    if (echoCursor == 0)
-        echoSpan = (reg(Reg::EDL) & 0x0F) * 0x800;
-    echoCursor += 4;
-    if (echoCursor >= echoSpan)
-        echoCursor = 0;
-    if (!(latchEchoWrite & Flg::echoWritesOff))
-        writeEcho(workEchoAddress, sumEchoOut[0]);
-    sumEchoOut[0] = 0;
-    latchEchoWrite = reg(Reg::FLG);
+[[gnu::always_inline]] inline void SDsp::e29(SDspSample& s) {
+    s.latchEchoStart = reg(Reg::ESA);
+    if (s.echoCursor == 0)
+        s.echoSpan = (reg(Reg::EDL) & 0x0F) * 0x800;
+    s.echoCursor += 4;
+    if (s.echoCursor >= s.echoSpan)
+        s.echoCursor = 0;
+    if (!(s.latchEchoWrite & Flg::echoWritesOff))
+        writeEcho(s.workEchoAddress, s.sumEchoOut[0]);
+    s.sumEchoOut[0] = 0;
+    s.latchEchoWrite = reg(Reg::FLG);
 }
 
-[[gnu::always_inline]] inline void SDsp::e30() {
-    if (!(latchEchoWrite & Flg::echoWritesOff))
-        writeEcho(workEchoAddress + 2, sumEchoOut[1]);
-    sumEchoOut[1] = 0;
+[[gnu::always_inline]] inline void SDsp::e30(SDspSample& s) {
+    if (!(s.latchEchoWrite & Flg::echoWritesOff))
+        writeEcho(s.workEchoAddress + 2, s.sumEchoOut[1]);
+    s.sumEchoOut[1] = 0;
 }
 
-[[gnu::always_inline]] inline void SDsp::m27() {
-    latchPmon = reg(Reg::PMON) & 0xFE; // Voice 0 is never modulated.
+[[gnu::always_inline]] inline void SDsp::m27(SDspSample& s) {
+    s.latchPmon = reg(Reg::PMON) & 0xFE; // Voice 0 is never modulated.
 }
 
-[[gnu::always_inline]] inline void SDsp::m28() {
-    latchNon = reg(Reg::NON);
-    latchEon = reg(Reg::EON);
-    latchDir = reg(Reg::DIR);
+[[gnu::always_inline]] inline void SDsp::m28(SDspSample& s) {
+    s.latchNon = reg(Reg::NON);
+    s.latchEon = reg(Reg::EON);
+    s.latchDir = reg(Reg::DIR);
 }
 
-[[gnu::always_inline]] inline void SDsp::m29() {
-    oddSample = !oddSample;
-    if (oddSample)
-        keyOnWritten &= static_cast<u8>(~keyOnActive); // A key-on bit is cleared once taken.
+[[gnu::always_inline]] inline void SDsp::m29(SDspSample& s) {
+    s.oddSample = !s.oddSample;
+    if (s.oddSample)
+        s.keyOnWritten &= static_cast<u8>(~s.keyOnActive); // A key-on bit is cleared once taken.
 }
 
-[[gnu::always_inline]] inline void SDsp::m30() {
-    if (oddSample) {
-        keyOnActive = keyOnWritten;
-        latchKoff = reg(Reg::KOFF);
+[[gnu::always_inline]] inline void SDsp::m30(SDspSample& s) {
+    if (s.oddSample) {
+        s.keyOnActive = s.keyOnWritten;
+        s.latchKoff = reg(Reg::KOFF);
     }
-    if (--rateCounter < 0)
-        rateCounter = 30719;
-    if (rateFires(reg(Reg::FLG) & 0x1F))
-        noiseLfsr = (noiseLfsr >> 1) | (((noiseLfsr ^ (noiseLfsr >> 1)) & 1) << 14);
+    if (--s.rateCounter < 0)
+        s.rateCounter = 30719;
+    if (rateFires(s, reg(Reg::FLG) & 0x1F))
+        s.noiseLfsr = (s.noiseLfsr >> 1) | (((s.noiseLfsr ^ (s.noiseLfsr >> 1)) & 1) << 14);
 }
 
 // --- The schedule ---------------------------------------------------------------------------------------------
 
-template <int phaseIndex>
-void SDsp::runPhase() {
-    [this]<std::size_t... k>(std::index_sequence<k...>) {
-        (
-            [this] {
-                constexpr Action action = schedule[phaseIndex][k];
-                SDspVoice& voice = voices[action.voice];
-                // clang-format off
-                switch (action.step) {
-                case None: break;
-                case V1: v1(voice); break;
-                case V2: v2(voice); break;
-                case V3: v3a(voice), v3b(voice), v3c(voice); break;
-                case V3a: v3a(voice); break;
-                case V3b: v3b(voice); break;
-                case V3c: v3c(voice); break;
-                case V4: v4(voice); break;
-                case V5: v5(voice); break;
-                case V6: v6(voice); break;
-                case V7: v7(voice); break;
-                case V8: v8(voice); break;
-                case V9: v9(voice); break;
-                case E22: e22(); break;
-                case E23: e23(); break;
-                case E24: e24(); break;
-                case E25: e25(); break;
-                case E26: e26(); break;
-                case E27: e27(); break;
-                case E28: e28(); break;
-                case E29: e29(); break;
-                case E30: e30(); break;
-                case M27: m27(); break;
-                case M28: m28(); break;
-                case M29: m29(); break;
-                case M30: m30(); break;
-                }
-                // clang-format on
-            }(),
-            ...);
+// Action `k` of phase `phaseIndex`.
+template <int phaseIndex, int k, Interpolation mode>
+[[gnu::always_inline]] inline void SDsp::runAction(SDspSample& s) {
+    constexpr Action action = schedule[phaseIndex][k];
+    constexpr int v = action.voice;
+    // clang-format off
+    switch (action.step) {
+    case None: break;
+    case V1: v1<v>(s); break;
+    case V2: v2<v>(s); break;
+    case V3: v3a<v>(s), v3b<v>(s), v3c<v, mode>(s); break;
+    case V3a: v3a<v>(s); break;
+    case V3b: v3b<v>(s); break;
+    case V3c: v3c<v, mode>(s); break;
+    case V4: v4<v>(s); break;
+    case V5: v5<v>(s); break;
+    case V6: v6<v>(s); break;
+    case V7: v7<v>(s); break;
+    case V8: v8<v>(s); break;
+    case V9: v9<v>(s); break;
+    case E22: e22(s); break;
+    case E23: e23(s); break;
+    case E24: e24(s); break;
+    case E25: e25(s); break;
+    case E26: e26(s); break;
+    case E27: e27(s); break;
+    case E28: e28(s); break;
+    case E29: e29(s); break;
+    case E30: e30(s); break;
+    case M27: m27(s); break;
+    case M28: m28(s); break;
+    case M29: m29(s); break;
+    case M30: m30(s); break;
     }
-    (std::make_index_sequence<4>());
+    // clang-format on
 }
 
-void SDsp::advance(s32 clocks) {
-    // The player may flip the switch from another thread at any time; a run sees it once.
-    heardVoices = voiceSwitch.load(std::memory_order_relaxed);
+template <int phaseIndex, Interpolation mode>
+[[gnu::always_inline]] inline void SDsp::runPhase(SDspSample& s) {
+    static_assert(std::tuple_size_v<Phase> == 4);
+    runAction<phaseIndex, 0, mode>(s);
+    runAction<phaseIndex, 1, mode>(s);
+    runAction<phaseIndex, 2, mode>(s);
+    runAction<phaseIndex, 3, mode>(s);
+}
+
+// Phases `begin` to `end` of the current sample, one after another.
+template <Interpolation mode>
+void SDsp::runPhases(s32 begin, s32 end) {
+    [&]<int... p>(std::integer_sequence<int, p...>) {
+        ((p >= begin && p < end ? runPhase<p, mode>(state) : void()), ...);
+    }
+    (std::make_integer_sequence<int, 32>());
+}
+
+// Whole samples: nothing outside can look in between their phases, so each runs as one straight line of code.
+template <Interpolation mode>
+[[gnu::flatten]] void SDsp::runSamples(s32 count) {
+    // In a local, the working state is known to be out of reach of the stores into the APU RAM and the ring.
+    SDspSample s = state;
+    for (s32 i = 0; i < count; ++i) {
+        [&]<int... p>(std::integer_sequence<int, p...>) {
+            (runPhase<p, mode>(s), ...);
+        }
+        (std::make_integer_sequence<int, 32>());
+    }
+    state = s;
+}
+
+template <Interpolation mode>
+void SDsp::run(s32 clocks) {
     while (clocks > 0) {
+        if (phase == 0 && clocks >= 32) {
+            runSamples<mode>(clocks / 32);
+            clocks &= 31;
+            continue;
+        }
         // From the current phase to the end of the sample, or as far as the clocks reach.
         const s32 begin = phase;
         const s32 end = std::min(32, begin + clocks);
-        [&]<int... p>(std::integer_sequence<int, p...>) {
-            ((p >= begin && p < end ? runPhase<p>() : void()), ...);
-        }
-        (std::make_integer_sequence<int, 32>());
+        runPhases<mode>(begin, end);
         clocks -= end - begin;
         phase = end & 31;
+    }
+}
+
+void SDsp::advance(s32 clocks) {
+    // The player may flip the switch and the settings from another thread at any time; a run sees them once.
+    heardVoices = voiceSwitch.load(std::memory_order_relaxed);
+    echoRam = snesSettings.separateEchoBuffer ? echoBuffer : ram;
+    switch (snesSettings.interpolation) {
+    case interpolationNone: return run<interpolationNone>(clocks);
+    case interpolationLinear: return run<interpolationLinear>(clocks);
+    case interpolationCubic: return run<interpolationCubic>(clocks);
+    case interpolationSinc: return run<interpolationSinc>(clocks);
+    default: return run<interpolationGaussian>(clocks);
     }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/types.h"
+#include "in_kestan/snes_settings.h"
 
 #include <array>
 #include <atomic>
@@ -24,14 +25,28 @@ struct SDspVoice {
     s32 sampleCursor;       // 0x1000 a sample.
     s32 blockAddress;
     s32 blockCursor; // 1, 3, 5 or 7: the next pair of data bytes.
-    u8* registers;   // The voice's 16 registers.
-    s32 voiceBit;
     s32 keyOnCountdown;
     EnvelopePhase envelopePhase;
     s32 voiceEnvelope; // 0 to 0x7FF.
     s32 envelopeRaw;   // Before the clamp and the rate.
     u8 latchEnvx;
-    s32 voiceNumber;
+};
+
+// What the steps of the schedule hand on to each other: the latched registers, the values in flight between phases,
+// the sums and the shared counters.
+struct SDspSample {
+    s32 sumMain[2] = {}, sumEchoOut[2] = {}, sumEchoIn[2] = {};
+    s32 workDirEntry = 0, workPitch = 0, workSample = 0, workLooped = 0, workEchoAddress = 0;
+    s32 latchBlockAddress = 0, latchAdsr = 0, latchBlockHeader = 0, latchDataByte = 0, latchSource = 0,
+        latchEchoStart = 0, latchEchoWrite = 0;
+    u8 latchPmon = 0, latchNon = 0, latchEon = 0, latchDir = 0, latchKoff = 0;
+    u8 pendingEndx = 0, pendingEnvx = 0, pendingOutx = 0;
+    u8 keyOnWritten = 0, keyOnActive = 0;
+    bool oddSample = true;
+    s32 noiseLfsr = 0x4000;
+    s32 rateCounter = 0;
+    s32 echoCursor = 0, echoSpan = 0;
+    s32 echoHistoryIndex = 0;
 };
 
 class SDsp {
@@ -47,6 +62,17 @@ public:
             advance(pendingClocks);
         pendingClocks = 0;
     }
+    // The whole samples owed, once there are a batch of them; the rest stays owed. Only the SPC700's register accesses
+    // see the S-DSP between two samples, and those catch up in full, so the output needs nothing finer, and samples
+    // run much faster together than phase by phase.
+    void catchUpWholeSamples() {
+        constexpr s32 batch = 16 * 32;
+        if (pendingClocks < batch)
+            return;
+        const s32 whole = pendingClocks - ((phase + pendingClocks) & 31);
+        advance(whole);
+        pendingClocks -= whole;
+    }
 
     void attachOutput(HermiteRing* ring) { output = ring; }
     void setVoiceSwitch(u32 mask) { voiceSwitch.store(mask & 0xFFFF, std::memory_order_relaxed); }
@@ -60,66 +86,84 @@ public:
     HermiteRing* output = nullptr;
     u8 dspRegisters[128] = {};
     s32 echoHistory[16][2] = {}; // Entries 8-15 repeat 0-7.
-    s32 echoHistoryIndex = 0;
-    bool oddSample = true;
-    u8 keyOnActive = 0;
-    s32 noiseLfsr = 0x4000;
-    s32 rateCounter = 0;
-    s32 echoCursor = 0, echoSpan = 0;
     s32 phase = 0;
-    u8 keyOnWritten = 0;
-    u8 pendingEndx = 0, pendingEnvx = 0, pendingOutx = 0;
-    u8 latchPmon = 0, latchNon = 0, latchEon = 0, latchDir = 0, latchKoff = 0;
-    s32 latchBlockAddress = 0, latchAdsr = 0, latchBlockHeader = 0, latchDataByte = 0, latchSource = 0,
-        latchEchoStart = 0, latchEchoWrite = 0;
-    s32 workDirEntry = 0, workPitch = 0, workSample = 0, workLooped = 0, workEchoAddress = 0;
-    s32 sumMain[2] = {}, sumEchoOut[2] = {}, sumEchoIn[2] = {};
+    SDspSample state;
     SDspVoice voices[8] = {};
     u8* ram = nullptr;
+    u8* echoRam = nullptr; // The RAM or `echoBuffer`, as the current run of `advance` found the setting.
     u8 echoBuffer[65536] = {};
 
     // The steps of the phase schedule; public so that the schedule's table can name them.
-    template <int phaseIndex>
-    void runPhase();
+    template <int phaseIndex, Interpolation mode>
+    void runPhase(SDspSample& s);
+    template <int phaseIndex, int k, Interpolation mode>
+    void runAction(SDspSample& s);
 
 private:
+    template <int v>
+    static constexpr u8 voiceBit = 1 << v;
+
     u8 reg(u32 address) const { return dspRegisters[address]; }
-    bool rateFires(u32 rate) const;
-    u8* echoMemory();
+    template <int v>
+    u8 voiceReg(u32 address) const {
+        return dspRegisters[v * 0x10 + address];
+    }
+    static bool rateFires(const SDspSample& s, u32 rate);
     s32 readEcho(u32 address);
     void writeEcho(u32 address, s32 value);
+    template <Interpolation mode>
     s32 interpolate(const SDspVoice& voice) const;
-    void decodeBrr(SDspVoice& voice);
-    void runEnvelope(SDspVoice& voice);
-    void voiceOutput(SDspVoice& voice, int channel);
+    void decodeBrr(const SDspSample& s, SDspVoice& voice);
+    template <int v>
+    void runEnvelope(const SDspSample& s, SDspVoice& voice);
+    template <int v>
+    void voiceOutput(SDspSample& s, int channel);
 
-    void v1(SDspVoice& voice);
-    void v2(SDspVoice& voice);
-    void v3a(SDspVoice& voice);
-    void v3b(SDspVoice& voice);
-    void v3c(SDspVoice& voice);
-    void v4(SDspVoice& voice);
-    void v5(SDspVoice& voice);
-    void v6(SDspVoice& voice);
-    void v7(SDspVoice& voice);
-    void v8(SDspVoice& voice);
-    void v9(SDspVoice& voice);
-    void e22();
-    void e23();
-    void e24();
-    void e25();
-    void e26();
-    void e27();
-    void e28();
-    void e29();
-    void e30();
-    void m27();
-    void m28();
-    void m29();
-    void m30();
+    template <Interpolation mode>
+    void run(s32 clocks);
+    template <Interpolation mode>
+    void runPhases(s32 begin, s32 end);
+    template <Interpolation mode>
+    void runSamples(s32 count);
+
+    template <int v>
+    void v1(SDspSample& s);
+    template <int v>
+    void v2(SDspSample& s);
+    template <int v>
+    void v3a(SDspSample& s);
+    template <int v>
+    void v3b(SDspSample& s);
+    template <int v, Interpolation mode>
+    void v3c(SDspSample& s);
+    template <int v>
+    void v4(SDspSample& s);
+    template <int v>
+    void v5(SDspSample& s);
+    template <int v>
+    void v6(SDspSample& s);
+    template <int v>
+    void v7(SDspSample& s);
+    template <int v>
+    void v8(SDspSample& s);
+    template <int v>
+    void v9(SDspSample& s);
+    void e22(SDspSample& s);
+    void e23(SDspSample& s);
+    void e24(SDspSample& s);
+    void e25(SDspSample& s);
+    void e26(SDspSample& s);
+    void e27(SDspSample& s);
+    void e28(SDspSample& s);
+    void e29(SDspSample& s);
+    void e30(SDspSample& s);
+    void m27(SDspSample& s);
+    void m28(SDspSample& s);
+    void m29(SDspSample& s);
+    void m30(SDspSample& s);
 
     template <int k>
-    s32 echoTap(int channel) const;
+    s32 echoTap(const SDspSample& s, int channel) const;
 };
 
 extern SDsp sdsp;

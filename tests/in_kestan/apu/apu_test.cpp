@@ -34,7 +34,9 @@ TEST(ApuInterface, TheClockRatioLosesNoCycles) {
     SoundUnit unit(31950);
     constexpr u32 lines = 7000;
     unit.runLines(lines);
-    // The S-DSP has run every clock the SPC700 spent, and has put out a pair in phase 27 of each sample.
+    // Brought up to date, the S-DSP has run every clock the SPC700 spent, and has put out a pair in phase 27 of each
+    // sample.
+    sdsp.catchUp();
     const s64 pushes = apu_ring->fill / 2;
     const s64 spent = 32 * (pushes - (sdsp.phase >= 28)) + sdsp.phase;
     // The conversions of all the lines, with their remainders carried, come to the conversion of the whole span.
