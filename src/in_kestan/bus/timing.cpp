@@ -108,7 +108,44 @@ s32 shortLineCorrection(u32 hIrqCycle) {
     return (hIrqCycle < 327 ? 2 : 0) + (hIrqCycle < 323 ? 2 : 0);
 }
 
+// One instruction: its opcode fetch and its handler. The code pointer serves the fetch where it may. An instruction
+// may reach into the next 4 KB block, which need not follow this one in host memory; only one that starts in the
+// block's last few bytes can, and for the others the size need not be looked up. One that does runs from the Slow
+// table unless the two blocks are contiguous.
+[[gnu::always_inline]] inline void runInstruction() {
+    SnesCpuState& c = snesCpu;
+    const u32 pc24 = snesRegs.pc24;
+    const u16 pc = static_cast<u16>(pc24);
+    u8 opcode;
+    OpHandler handler;
+    if (c.codeBase) {
+        opcode = c.codeBase[pc];
+        c.cycles += c.accessCycles;
+        handler = cpuExec.opTable[opcode];
+    } else {
+        opcode = mem_read8(pc24);
+        busLatch = opcode;
+        handler = opTableSlow[opcode];
+    }
+    const bool crossing = (pc & 0xFFF) > 0xFFF - longestInstruction && (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
+    if (crossing) {
+        u8* const previous = c.codeBase;
+        c.codeBase = mem_blockBase(cpuExec.pbBase + ((pc + 4) & 0xFFFF));
+        if (c.codeBase != previous || pc >= 0xF000)
+            handler = opTableSlow[opcode];
+    }
+    snesRegs.pc24 = (pc24 & 0xFF0000) | static_cast<u16>(pc + 1);
+    handler();
+    // WAI, STP and the block moves step back into the block they started in.
+    if (crossing)
+        c.codeBase = mem_blockBase(snesRegs.pc24);
+}
+
 } // namespace
+
+void snes_runInstruction() {
+    runInstruction();
+}
 
 void snes_scheduleNext() {
     const SnesTimings& t = snesTimings;
@@ -180,33 +217,7 @@ void snes_runFrame() {
         if (c.flags & FRAME_DONE)
             break;
 
-        const u16 pc = snesRegs.PC();
-        u8 opcode;
-        OpHandler handler;
-        if (c.codeBase) {
-            opcode = c.codeBase[pc];
-            c.cycles += c.accessCycles;
-            handler = cpuExec.opTable[opcode];
-        } else {
-            opcode = mem_read8(snesRegs.pc24);
-            busLatch = opcode;
-            handler = opTableSlow[opcode];
-        }
-        // The instruction may reach into the next 4 KB block, which need not follow this one in host memory. Only one
-        // that starts in the block's last few bytes can, and for the others the size need not be looked up.
-        const bool crossing =
-            (pc & 0xFFF) > 0xFFF - longestInstruction && (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
-        if (crossing) {
-            u8* const previous = c.codeBase;
-            c.codeBase = mem_blockBase(cpuExec.pbBase + ((pc + 4) & 0xFFFF));
-            if (c.codeBase != previous || pc >= 0xF000)
-                handler = opTableSlow[opcode];
-        }
-        snesRegs.setPC(pc + 1);
-        handler();
-        // WAI, STP and the block moves step back into the block they started in.
-        if (crossing)
-            c.codeBase = mem_blockBase(snesRegs.pc24);
+        runInstruction();
         // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
         snes_runDueEvents();
     }

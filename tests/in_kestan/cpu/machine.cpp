@@ -57,29 +57,7 @@ s32 FlatMachine::step(Dispatch dispatch) {
     const s32 start = snesCpu.cycles;
     if (dispatch == Dispatch::Slow)
         snesCpu.codeBase = nullptr;
-    u8 opcode;
-    const OpHandler* table;
-    if (snesCpu.codeBase) {
-        opcode = snesCpu.codeBase[snesRegs.PC()];
-        snesCpu.cycles += snesCpu.accessCycles;
-        table = cpuExec.opTable;
-    } else {
-        opcode = mem_read8(snesRegs.pc24);
-        busLatch = opcode;
-        table = opTableSlow.data();
-    }
-    const u16 pc = snesRegs.PC();
-    const bool crossing = (pc & 0xFFF) + cpuExec.sizeTable[opcode] > 0xFFF;
-    if (crossing) {
-        u8* const previous = snesCpu.codeBase;
-        snesCpu.codeBase = mem_blockBase(cpuExec.pbBase + ((pc + 4) & 0xFFFF));
-        if (snesCpu.codeBase != previous || pc >= 0xF000)
-            table = opTableSlow.data();
-    }
-    snesRegs.setPC(pc + 1u);
-    table[opcode]();
-    if (crossing)
-        snesCpu.codeBase = mem_blockBase(snesRegs.pc24);
+    snes_runInstruction();
     return snesCpu.cycles - start;
 }
 

@@ -86,8 +86,7 @@ public:
     // Where the blocks point; another layout may point one block elsewhere.
     void mapBlock(u32 block, u8* base);
 
-    // One instruction as the main loop runs it: the opcode fetch, the block-end test, the handler, and the code
-    // pointer for wherever PC then is. Returns its master cycles.
+    // One instruction as the main loop runs it. Returns its master cycles.
     s32 step(Dispatch dispatch = Dispatch::Fast);
     // One instruction from the code pointer through `table`, whatever the loop would choose.
     s32 stepWith(const OpTable& table);
