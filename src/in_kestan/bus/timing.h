@@ -99,10 +99,6 @@ inline void snes_addCycles(s32 n) {
     snes_runDueEvents();
 }
 
-inline void snes_addCyclesTwice(s32 n) {
-    snes_addCycles(2 * n);
-}
-
 // Runs the processor from one V-blank start to the next.
 void snes_runFrame();
 // One instruction as the main loop runs it, between its interrupt tests: the opcode fetch, the block-end test, the

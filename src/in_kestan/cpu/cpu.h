@@ -38,7 +38,6 @@ struct SnesRegisters {
     u16 PC() const { return static_cast<u16>(pc24); }
     u8 PB() const { return static_cast<u8>(pc24 >> 16); }
     void setPC(u32 pc) { pc24 = (pc24 & 0xFF0000) | (pc & 0xFFFF); }
-    void setPB(u8 bank) { pc24 = static_cast<u32>(bank) << 16 | PC(); }
 };
 
 constexpr u8 lowByte(u16 value) {
