@@ -1,5 +1,6 @@
 #include "in_vindle/sequencer/interpolation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -83,21 +84,40 @@ double SincFilter::Interpolate(Taps h, double fraction, double increment) const 
 
 std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction,
                                               Stretch stretch) const {
-    return InterpolatePair(h, fraction, stretch);
+    return stretch.closed ? InterpolatePair<true>(h, fraction, stretch) : InterpolatePair<false>(h, fraction, stretch);
 }
 
 std::array<double, 2> SincFilter::Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction,
                                               Stretch stretch) const {
-    return InterpolatePair(h, fraction, stretch);
+    return stretch.closed ? InterpolatePair<true>(h, fraction, stretch) : InterpolatePair<false>(h, fraction, stretch);
 }
 
-template <typename Samples>
-std::array<double, 2> SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction,
-                                                  Stretch stretch) const {
+void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double> fraction, Stretch stretch,
+                             std::span<double> points) const {
+    // The filter is open or closed for the whole run, so each has a loop of its own.
+    const auto run = [&]<bool closed> {
+        for (std::size_t i = 0; i < h.size(); i += 2) {
+            // A lone last point is filtered beside itself.
+            const std::size_t next = std::min(i + 1, h.size() - 1);
+            const auto pair =
+                InterpolatePair<closed>(std::array{h[i], h[next]}, {fraction[i], fraction[next]}, stretch);
+            points[i] = pair[0];
+            points[next] = pair[1];
+        }
+    };
+    if (stretch.closed)
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
+}
+
+template <bool closed, typename Samples>
+[[gnu::always_inline]] inline std::array<double, 2>
+SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction, Stretch stretch) const {
     const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
     Kernel<Lanes> kernel;
     Lanes totalWeight;
-    if (!stretch.closed) {
+    if constexpr (!closed) {
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
             kernel.before[i] = Lanes{openKernel[phase[0]][i], openKernel[phase[1]][i]};
