@@ -128,12 +128,19 @@ SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> frac
         // The sinc is stretched, and the window stays.
         const std::size_t stride = stretch.stride;
         const std::array<std::size_t, 2> offset = {stride * phase[0] / resolution, stride * phase[1] / resolution};
+        // Tap i before the point reads the sinc at i * stride + offset, tap i after it at (i + 1) * stride - offset.
+        std::array before = offset;
+        std::array after = {stride - offset[0], stride - offset[1]};
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
             kernel.before[i] = Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} *
-                               Lanes{sincTable[i * stride + offset[0]], sincTable[i * stride + offset[1]]};
+                               Lanes{sincTable[before[0]], sincTable[before[1]]};
             kernel.after[i] = Lanes{windowTable[resolution - phase[0]][i], windowTable[resolution - phase[1]][i]} *
-                              Lanes{sincTable[(i + 1) * stride - offset[0]], sincTable[(i + 1) * stride - offset[1]]};
+                              Lanes{sincTable[after[0]], sincTable[after[1]]};
+            for (std::size_t lane = 0; lane < 2; ++lane) {
+                before[lane] += stride;
+                after[lane] += stride;
+            }
         }
         totalWeight = kernel.TotalWeight();
     }

@@ -89,8 +89,8 @@ private:
     SincFilter();
 
     template <bool closed, typename Samples>
-    std::array<double, 2> InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction,
-                                          Stretch stretch) const;
+    [[gnu::always_inline]] std::array<double, 2> InterpolatePair(std::array<Samples, 2> h,
+                                                                 std::array<double, 2> fraction, Stretch stretch) const;
 
     std::array<double, reach * resolution + 1> sincTable; // By distance.
     // By the distance of the nearest tap.
