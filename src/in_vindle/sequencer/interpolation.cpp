@@ -96,14 +96,16 @@ void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double>
                              std::span<double> points) const {
     // The filter is open or closed for the whole run, so each has a loop of its own.
     const auto run = [&]<bool closed> {
-        for (std::size_t i = 0; i < h.size(); i += 2) {
-            // A lone last point is filtered beside itself.
-            const std::size_t next = std::min(i + 1, h.size() - 1);
+        std::size_t i = 0;
+        for (; i + 1 < h.size(); i += 2) {
             const auto pair =
-                InterpolatePair<closed>(std::array{h[i], h[next]}, {fraction[i], fraction[next]}, stretch);
+                InterpolatePair<closed>(std::array{h[i], h[i + 1]}, {fraction[i], fraction[i + 1]}, stretch);
             points[i] = pair[0];
-            points[next] = pair[1];
+            points[i + 1] = pair[1];
         }
+        // A lone last point is filtered beside itself.
+        if (i < h.size())
+            points[i] = InterpolatePair<closed>(std::array{h[i], h[i]}, {fraction[i], fraction[i]}, stretch)[0];
     };
     if (stretch.closed)
         run.template operator()<true>();
