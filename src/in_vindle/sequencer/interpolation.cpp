@@ -87,11 +87,6 @@ std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<
     return stretch.closed ? InterpolatePair<true>(h, fraction, stretch) : InterpolatePair<false>(h, fraction, stretch);
 }
 
-std::array<double, 2> SincFilter::Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction,
-                                              Stretch stretch) const {
-    return stretch.closed ? InterpolatePair<true>(h, fraction, stretch) : InterpolatePair<false>(h, fraction, stretch);
-}
-
 void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double> fraction, Stretch stretch,
                              std::span<double> points) const {
     // The filter is open or closed for the whole run, so each has a loop of its own.

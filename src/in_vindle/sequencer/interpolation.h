@@ -73,7 +73,6 @@ public:
     // Two points of one wave at once, each exactly as Interpolate gives it. A point costs two long chains of sums,
     // which cannot be reordered without changing how they round; two lanes of one vector share a chain.
     std::array<double, 2> Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
-    std::array<double, 2> Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
     // A run of points at one increment, into `points`, which has room for as many as `h`.
     void Interpolate(std::span<const RunTaps> h, std::span<const double> fraction, Stretch stretch,
                      std::span<double> points) const;
