@@ -92,14 +92,17 @@ TEST(Channel, TheSincFilterFollowsItsFormula) {
             EXPECT_EQ(pair[0], SincFilter::Instance().Interpolate({samples.data()}, fraction, increment));
             EXPECT_EQ(pair[1], alone);
 
-            // A run of a wave holds the taps in another order.
+            // A run of a wave holds the taps in another order, and its points come in pairs, the last one alone.
             std::vector<double> run(samples.size());
             for (std::size_t i = 0; i < run.size(); ++i)
                 run[i] = samples[(i + 2) % run.size()];
-            const RunTaps runTaps{run.data()};
-            const auto fromRun = SincFilter::Instance().Interpolate({runTaps, runTaps}, {fraction, fraction},
-                                                                    SincFilter::StretchFor(increment));
-            EXPECT_EQ(fromRun[0], pair[0]);
+            const std::array<RunTaps, 3> runTaps = {RunTaps{run.data()}, RunTaps{run.data()}, RunTaps{run.data()}};
+            const std::array fractions = {otherFraction, fraction, fraction};
+            std::array<double, 3> fromRun{};
+            SincFilter::Instance().Interpolate(runTaps, fractions, SincFilter::StretchFor(increment), fromRun);
+            EXPECT_EQ(fromRun[0], SincFilter::Instance().Interpolate({samples.data()}, otherFraction, increment));
+            EXPECT_EQ(fromRun[1], pair[0]);
+            EXPECT_EQ(fromRun[2], pair[0]);
         }
     }
 }

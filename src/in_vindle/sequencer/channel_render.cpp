@@ -35,6 +35,9 @@ constexpr u32 lookAhead = 9;
 constexpr u32 runSamples = 256;
 constexpr u32 runSpare = 3;
 
+// Frames that the sinc filter takes at once.
+constexpr std::size_t sincBatch = 64;
+
 // Converting through a signed integer is a single instruction in 32-bit code too.
 u32 WholePart(double position) {
     return static_cast<s32>(position);
@@ -183,21 +186,22 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
     std::copy_n(source + next, count, row.begin() + ringSize);
     const auto taps = [&] { return RunTaps{&row[WholePart(cursor.position) + lookAhead - next]}; };
 
+    // The filter takes the frames a batch at a time, which keeps its tables and its loop apart from the mixing.
     const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
-    for (; frame < end; frame += 2) {
-        const RunTaps firstTaps = taps();
-        const double firstFraction = Fraction(cursor.position);
-        cursor.position += step;
-        // A lone last frame is filtered beside itself.
-        const bool pair = frame + 1 < end;
-        const auto samples =
-            pair ? sincFilter->Interpolate({firstTaps, taps()}, {firstFraction, Fraction(cursor.position)}, stretch)
-                 : sincFilter->Interpolate({firstTaps, firstTaps}, {firstFraction, firstFraction}, stretch);
-        add(frame, static_cast<s32>(samples[0]));
-        if (!pair)
-            break;
-        cursor.position += step;
-        add(frame + 1, static_cast<s32>(samples[1]));
+    while (frame < end) {
+        const std::size_t frames = std::min(end - frame, sincBatch);
+        std::array<RunTaps, sincBatch> batchTaps;
+        std::array<double, sincBatch> fractions, samples;
+        for (std::size_t i = 0; i < frames; ++i) {
+            batchTaps[i] = taps();
+            fractions[i] = Fraction(cursor.position);
+            cursor.position += step;
+        }
+        sincFilter->Interpolate(std::span(batchTaps).first(frames), std::span(fractions).first(frames), stretch,
+                                samples);
+        for (std::size_t i = 0; i < frames; ++i)
+            add(frame + i, static_cast<s32>(samples[i]));
+        frame += frames;
     }
 
     const u32 pushed = WholePart(cursor.position) + lookAhead - next;

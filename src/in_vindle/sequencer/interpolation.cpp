@@ -1,5 +1,6 @@
 #include "in_vindle/sequencer/interpolation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -83,21 +84,37 @@ double SincFilter::Interpolate(Taps h, double fraction, double increment) const 
 
 std::array<double, 2> SincFilter::Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction,
                                               Stretch stretch) const {
-    return InterpolatePair(h, fraction, stretch);
+    return stretch.closed ? InterpolatePair<true>(h, fraction, stretch) : InterpolatePair<false>(h, fraction, stretch);
 }
 
-std::array<double, 2> SincFilter::Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction,
-                                              Stretch stretch) const {
-    return InterpolatePair(h, fraction, stretch);
+void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double> fraction, Stretch stretch,
+                             std::span<double> points) const {
+    // The filter is open or closed for the whole run, so each has a loop of its own.
+    const auto run = [&]<bool closed> {
+        std::size_t i = 0;
+        for (; i + 1 < h.size(); i += 2) {
+            const auto pair =
+                InterpolatePair<closed>(std::array{h[i], h[i + 1]}, {fraction[i], fraction[i + 1]}, stretch);
+            points[i] = pair[0];
+            points[i + 1] = pair[1];
+        }
+        // A lone last point is filtered beside itself.
+        if (i < h.size())
+            points[i] = InterpolatePair<closed>(std::array{h[i], h[i]}, {fraction[i], fraction[i]}, stretch)[0];
+    };
+    if (stretch.closed)
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
 }
 
-template <typename Samples>
-std::array<double, 2> SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction,
-                                                  Stretch stretch) const {
+template <bool closed, typename Samples>
+[[gnu::always_inline]] inline std::array<double, 2>
+SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction, Stretch stretch) const {
     const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
     Kernel<Lanes> kernel;
     Lanes totalWeight;
-    if (!stretch.closed) {
+    if constexpr (!closed) {
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
             kernel.before[i] = Lanes{openKernel[phase[0]][i], openKernel[phase[1]][i]};
@@ -108,12 +125,19 @@ std::array<double, 2> SincFilter::InterpolatePair(std::array<Samples, 2> h, std:
         // The sinc is stretched, and the window stays.
         const std::size_t stride = stretch.stride;
         const std::array<std::size_t, 2> offset = {stride * phase[0] / resolution, stride * phase[1] / resolution};
+        // Tap i before the point reads the sinc at i * stride + offset, tap i after it at (i + 1) * stride - offset.
+        std::array before = offset;
+        std::array after = {stride - offset[0], stride - offset[1]};
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
             kernel.before[i] = Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} *
-                               Lanes{sincTable[i * stride + offset[0]], sincTable[i * stride + offset[1]]};
+                               Lanes{sincTable[before[0]], sincTable[before[1]]};
             kernel.after[i] = Lanes{windowTable[resolution - phase[0]][i], windowTable[resolution - phase[1]][i]} *
-                              Lanes{sincTable[(i + 1) * stride - offset[0]], sincTable[(i + 1) * stride - offset[1]]};
+                              Lanes{sincTable[after[0]], sincTable[after[1]]};
+            for (std::size_t lane = 0; lane < 2; ++lane) {
+                before[lane] += stride;
+                after[lane] += stride;
+            }
         }
         totalWeight = kernel.TotalWeight();
     }

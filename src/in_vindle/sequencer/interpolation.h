@@ -4,6 +4,7 @@
 #include "common/types.h"
 
 #include <array>
+#include <span>
 
 namespace kazo::ncsf {
 
@@ -72,7 +73,9 @@ public:
     // Two points of one wave at once, each exactly as Interpolate gives it. A point costs two long chains of sums,
     // which cannot be reordered without changing how they round; two lanes of one vector share a chain.
     std::array<double, 2> Interpolate(std::array<Taps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
-    std::array<double, 2> Interpolate(std::array<RunTaps, 2> h, std::array<double, 2> fraction, Stretch stretch) const;
+    // A run of points at one increment, into `points`, which has room for as many as `h`.
+    void Interpolate(std::span<const RunTaps> h, std::span<const double> fraction, Stretch stretch,
+                     std::span<double> points) const;
 
 private:
     static constexpr int resolution = 8192; // Table entries from one tap to the next.
@@ -84,9 +87,9 @@ private:
 
     SincFilter();
 
-    template <typename Samples>
-    std::array<double, 2> InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction,
-                                          Stretch stretch) const;
+    template <bool closed, typename Samples>
+    [[gnu::always_inline]] std::array<double, 2> InterpolatePair(std::array<Samples, 2> h,
+                                                                 std::array<double, 2> fraction, Stretch stretch) const;
 
     std::array<double, reach * resolution + 1> sincTable; // By distance.
     // By the distance of the nearest tap.
