@@ -49,9 +49,10 @@ u64 nds_runArm9Alone(u64 time, u64 target) {
 
 // The processor that lags behind runs until it catches up with the other, or with the target. At a tie the ARM9 goes
 // first, so it may run on until it passes the ARM7, and the ARM7 then follows at once. Flat, so that the few
-// instructions that find a compiled block are at each place that runs one.
+// instructions that find a compiled block are at each place that runs one; and a function of its own, so that the
+// compiled loop is laid out by itself, apart from the frame around it and from the interpreted one.
 template <auto run9, auto run7>
-[[gnu::flatten]] void nds_runCpus(u64 target) {
+[[gnu::noinline, gnu::flatten]] void nds_runCpus(u64 target) {
     u64 time9 = nds_arm9Timestamp;
     u64 time7 = nds_arm7Timestamp;
     for (u64 now = nds_timer; now < target && nds_sliceGoesOn(); nds_timer = now = std::min(time9, time7)) {
