@@ -48,9 +48,10 @@ u64 nds_runArm9Alone(u64 time, u64 target) {
 }
 
 // The processor that lags behind runs until it catches up with the other, or with the target. At a tie the ARM9 goes
-// first, so it may run on until it passes the ARM7, and the ARM7 then follows at once. Flat, so that the few
-// instructions that find a compiled block are at each place that runs one; and a function of its own, so that the
-// compiled loop is laid out by itself, apart from the frame around it and from the interpreted one.
+// first, so it may run on until it passes the ARM7; when its last instruction or round started at the ARM7's time (the
+// tie), the ARM7 follows at once, without a new look at the slice. nds_timer is where that last one started. Flat, so
+// that the few instructions that find a compiled block are at each place that runs one; and a function of its own, so
+// that the compiled loop is laid out by itself, apart from the frame around it and from the interpreted one.
 template <auto run9, auto run7>
 [[gnu::noinline, gnu::flatten]] void nds_runCpus(u64 target) {
     u64 time9 = nds_arm9Timestamp;
@@ -58,7 +59,7 @@ template <auto run9, auto run7>
     for (u64 now = nds_timer; now < target && nds_sliceGoesOn(); nds_timer = now = std::min(time9, time7)) {
         if (time9 <= now)
             time9 = armcpu_arm9.halted ? target : run9(time9, std::min(time7 + 1, target));
-        if (time7 > now)
+        if (time7 > nds_timer)
             continue;
         if (armcpu_arm7.halted) {
             time9 = nds_runArm9Alone<run9>(time9, target);
