@@ -77,10 +77,6 @@ inline Interpolation spu_interpolationFor(u32 setting) {
     return setting < spuInterpolators.size() ? static_cast<Interpolation>(setting) : interpolationCosine;
 }
 
-inline const IInterpolator* spu_interpolatorFor(u32 setting) {
-    return spuInterpolators[spu_interpolationFor(setting)];
-}
-
 namespace interpolation {
 
 // The two samples that a position lies between.
