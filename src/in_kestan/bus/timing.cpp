@@ -190,6 +190,12 @@ void snes_doHEvent() {
     }
 }
 
+void snes_runEvents() {
+    do
+        snes_doHEvent();
+    while (snesCpu.cycles >= snesCpu.nextEventCycle);
+}
+
 void snes_runFrame() {
     SnesCpuState& c = snesCpu;
     SnesTimings& t = snesTimings;

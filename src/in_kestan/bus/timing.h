@@ -85,14 +85,18 @@ extern SnesTimings snesTimings;
 // Performs the pending event and schedules the next.
 void snes_doHEvent();
 void snes_scheduleNext();
+// Every event that has come due, in order.
+void snes_runEvents();
 
-inline void snes_runDueEvents() {
-    while (snesCpu.cycles >= snesCpu.nextEventCycle)
-        snes_doHEvent();
+// Only the test stays in the caller: an access costs one compare, and the code of the events is not copied into every
+// handler.
+[[gnu::always_inline]] inline void snes_runDueEvents() {
+    if (snesCpu.cycles >= snesCpu.nextEventCycle) [[unlikely]]
+        snes_runEvents();
 }
 
 // Time the processor spends; DMA keeps its own account while it runs.
-inline void snes_addCycles(s32 n) {
+[[gnu::always_inline]] inline void snes_addCycles(s32 n) {
     if (snesCpu.anyDmaActive)
         return;
     snesCpu.cycles += n;
