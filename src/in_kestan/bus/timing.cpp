@@ -108,13 +108,12 @@ s32 shortLineCorrection(u32 hIrqCycle) {
     return (hIrqCycle < 327 ? 2 : 0) + (hIrqCycle < 323 ? 2 : 0);
 }
 
-// One instruction: its opcode fetch and its handler. The code pointer serves the fetch where it may. An instruction
-// may reach into the next 4 KB block, which need not follow this one in host memory; only one that starts in the
-// block's last few bytes can, and for the others the size need not be looked up. One that does runs from the Slow
-// table unless the two blocks are contiguous.
-[[gnu::always_inline]] inline void runInstruction() {
+// One instruction at `pc24`, which must be `snesRegs.pc24`: its opcode fetch and its handler. Returns PB:PC after it.
+// The code pointer serves the fetch where it may. An instruction may reach into the next 4 KB block, which need not
+// follow this one in host memory; only one that starts in the block's last few bytes can, and for the others the size
+// need not be looked up. One that does runs from the Slow table unless the two blocks are contiguous.
+[[gnu::always_inline]] inline u32 runInstruction(u32 pc24) {
     SnesCpuState& c = snesCpu;
-    const u32 pc24 = snesRegs.pc24;
     const u16 pc = static_cast<u16>(pc24);
     u8 opcode;
     OpHandler handler;
@@ -134,17 +133,17 @@ s32 shortLineCorrection(u32 hIrqCycle) {
         if (c.codeBase != previous || pc >= 0xF000)
             handler = opTableSlow[opcode];
     }
-    snesRegs.pc24 = (pc24 & 0xFF0000) | static_cast<u16>(pc + 1);
-    handler();
+    const u32 next = handler((pc24 & 0xFF0000) | static_cast<u16>(pc + 1));
     // WAI, STP and the block moves step back into the block they started in.
     if (crossing)
-        c.codeBase = mem_blockBase(snesRegs.pc24);
+        c.codeBase = mem_blockBase(next);
+    return next;
 }
 
 } // namespace
 
 void snes_runInstruction() {
-    runInstruction();
+    runInstruction(snesRegs.pc24);
 }
 
 void snes_scheduleNext() {
@@ -200,6 +199,8 @@ void snes_runFrame() {
     SnesCpuState& c = snesCpu;
     SnesTimings& t = snesTimings;
     c.flags &= ~FRAME_DONE;
+    // PB:PC between instructions; only the interrupt entries and the wake from WAI move it elsewhere.
+    u32 pc24 = snesRegs.pc24;
     for (;;) {
         if (c.nmiRequested && c.cycles >= t.nmiLineCycle) {
             c.nmiRequested = 0;
@@ -207,6 +208,7 @@ void snes_runFrame() {
             wakeFromWai();
             applyPendingFlags();
             cpu_enterNmi();
+            pc24 = snesRegs.pc24;
         }
         if (c.cycles >= t.irqNextCycle) {
             snes_recomputeIrqCycles(false);
@@ -218,12 +220,13 @@ void snes_runFrame() {
                 applyPendingFlags();
                 cpu_enterIrq();
             }
+            pc24 = snesRegs.pc24;
         }
         applyPendingFlags();
         if (c.flags & FRAME_DONE)
             break;
 
-        runInstruction();
+        pc24 = runInstruction(pc24);
         // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
         snes_runDueEvents();
     }

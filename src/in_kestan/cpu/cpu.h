@@ -53,7 +53,9 @@ inline void setHighByte(u16& reg, u8 value) {
     reg = static_cast<u16>((reg & 0x00FF) | value << 8);
 }
 
-using OpHandler = void (*)();
+// A handler is given PB:PC after the opcode and returns them as it leaves them. In between they are in
+// `snesRegs.pc24`, but the fetches that depend on them need not wait for what was just stored there.
+using OpHandler = u32 (*)(u32 pc24);
 using OpTable = std::array<OpHandler, 256>;
 using SizeTable = std::array<u8, 256>;
 

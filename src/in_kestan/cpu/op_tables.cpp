@@ -8,8 +8,21 @@
 namespace kazo::snes {
 namespace {
 
+// What an instruction does, working on `snesRegs`.
+using Body = void (*)();
+
+// The handler around a body. Everything the body calls on its fast paths is inlined into it, so the program counter
+// and the cycle count stay in registers from one access to the next, and its first fetch uses the program counter
+// that the main loop passes in rather than reading back the copy just stored.
+template <Body body>
+[[gnu::flatten]] u32 handlerOf(u32 pc24) {
+    snesRegs.pc24 = pc24;
+    body();
+    return snesRegs.pc24;
+}
+
 template <Table t, isa::Form form>
-constexpr OpHandler handlerFor() {
+constexpr Body bodyFor() {
     using enum isa::Family;
     constexpr isa::Family family = form.family;
     if constexpr (family == Read)
@@ -79,7 +92,7 @@ constexpr OpHandler handlerFor() {
 template <Table t>
 constexpr OpTable makeTable() {
     return []<std::size_t... opcode>(std::index_sequence<opcode...>) {
-        return OpTable{handlerFor<t, isa::decode(opcode)>()...};
+        return OpTable{handlerOf<bodyFor<t, isa::decode(opcode)>()>...};
     }
     (std::make_index_sequence<256>());
 }
