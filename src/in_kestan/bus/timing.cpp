@@ -108,21 +108,29 @@ s32 shortLineCorrection(u32 hIrqCycle) {
     return (hIrqCycle < 327 ? 2 : 0) + (hIrqCycle < 323 ? 2 : 0);
 }
 
-// One instruction at `pc24`, which must be `snesRegs.pc24`: its opcode fetch and its handler. Returns PB:PC after it.
-// The code pointer serves the fetch where it may. An instruction may reach into the next 4 KB block, which need not
-// follow this one in host memory; only one that starts in the block's last few bytes can, and for the others the size
-// need not be looked up. One that does runs from the Slow table unless the two blocks are contiguous.
-[[gnu::always_inline]] inline u32 runInstruction(u32 pc24) {
+// The processor's place and time between instructions, which `snesRegs.pc24` and `snesCpu.cycles` hold as well.
+struct Position {
+    u32 pc24;
+    s32 cycles;
+};
+
+// One instruction at `at`: its opcode fetch and its handler; `at` moves to where it leaves the processor. The code
+// pointer serves the fetch where it may. An instruction may reach into the next 4 KB block, which need not follow this
+// one in host memory; only one that starts in the block's last few bytes can, and for the others the size need not be
+// looked up. One that does runs from the Slow table unless the two blocks are contiguous.
+[[gnu::always_inline]] inline void runInstruction(Position& at) {
     SnesCpuState& c = snesCpu;
-    const u16 pc = static_cast<u16>(pc24);
+    const u16 pc = static_cast<u16>(at.pc24);
     u8 opcode;
     OpHandler handler;
+    s32 cycles = at.cycles;
     if (c.codeBase) {
         opcode = c.codeBase[pc];
-        c.cycles += c.accessCycles;
+        cycles += c.accessCycles;
         handler = cpuExec.opTable[opcode];
     } else {
-        opcode = mem_read8(pc24);
+        opcode = mem_read8(at.pc24);
+        cycles = c.cycles;
         busLatch = opcode;
         handler = opTableSlow[opcode];
     }
@@ -133,17 +141,23 @@ s32 shortLineCorrection(u32 hIrqCycle) {
         if (c.codeBase != previous || pc >= 0xF000)
             handler = opTableSlow[opcode];
     }
-    const u32 next = handler((pc24 & 0xFF0000) | static_cast<u16>(pc + 1));
+    const HandlerExit exit = handler((at.pc24 & 0xFF0000) | static_cast<u16>(pc + 1), cycles);
+    at = {exit.pc24, exit.cycles};
     // WAI, STP and the block moves step back into the block they started in.
     if (crossing)
-        c.codeBase = mem_blockBase(next);
-    return next;
+        c.codeBase = mem_blockBase(at.pc24);
+}
+
+// Where the processor is after something other than an instruction has moved it.
+Position currentPosition() {
+    return {snesRegs.pc24, snesCpu.cycles};
 }
 
 } // namespace
 
 void snes_runInstruction() {
-    runInstruction(snesRegs.pc24);
+    Position at = currentPosition();
+    runInstruction(at);
 }
 
 void snes_scheduleNext() {
@@ -199,18 +213,18 @@ void snes_runFrame() {
     SnesCpuState& c = snesCpu;
     SnesTimings& t = snesTimings;
     c.flags &= ~FRAME_DONE;
-    // PB:PC between instructions; only the interrupt entries and the wake from WAI move it elsewhere.
-    u32 pc24 = snesRegs.pc24;
+    // Only the interrupt entries, the wake from WAI and the events move the processor other than its instructions.
+    Position at = currentPosition();
     for (;;) {
-        if (c.nmiRequested && c.cycles >= t.nmiLineCycle) {
+        if (c.nmiRequested && at.cycles >= t.nmiLineCycle) {
             c.nmiRequested = 0;
             t.nmiLineCycle = noNmiCycle;
             wakeFromWai();
             applyPendingFlags();
             cpu_enterNmi();
-            pc24 = snesRegs.pc24;
+            at = currentPosition();
         }
-        if (c.cycles >= t.irqNextCycle) {
+        if (at.cycles >= t.irqNextCycle) {
             snes_recomputeIrqCycles(false);
             c.irqRequested = 1;
         }
@@ -220,15 +234,18 @@ void snes_runFrame() {
                 applyPendingFlags();
                 cpu_enterIrq();
             }
-            pc24 = snesRegs.pc24;
+            at = currentPosition();
         }
         applyPendingFlags();
         if (c.flags & FRAME_DONE)
             break;
 
-        pc24 = runInstruction(pc24);
+        runInstruction(at);
         // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
-        snes_runDueEvents();
+        if (at.cycles >= c.nextEventCycle) [[unlikely]] {
+            snes_runEvents();
+            at.cycles = c.cycles;
+        }
     }
     cpu_flagsToP();
 }

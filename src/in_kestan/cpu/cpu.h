@@ -53,9 +53,15 @@ inline void setHighByte(u16& reg, u8 value) {
     reg = static_cast<u16>((reg & 0x00FF) | value << 8);
 }
 
-// A handler is given PB:PC after the opcode and returns them as it leaves them. In between they are in
-// `snesRegs.pc24`, but the fetches that depend on them need not wait for what was just stored there.
-using OpHandler = u32 (*)(u32 pc24);
+// Where a handler leaves PB:PC and the cycle count, which it also leaves in `snesRegs` and `snesCpu`.
+struct HandlerExit {
+    u32 pc24;
+    s32 cycles;
+};
+
+// A handler is given PB:PC after the opcode and the cycle count after its fetch, and stores them before it starts.
+// The main loop and the handler's first accesses pass them in registers rather than through those stores.
+using OpHandler = HandlerExit (*)(u32 pc24, s32 cycles);
 using OpTable = std::array<OpHandler, 256>;
 using SizeTable = std::array<u8, 256>;
 

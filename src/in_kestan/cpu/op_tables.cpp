@@ -11,14 +11,14 @@ namespace {
 // What an instruction does, working on `snesRegs`.
 using Body = void (*)();
 
-// The handler around a body. Everything the body calls on its fast paths is inlined into it, so the program counter
-// and the cycle count stay in registers from one access to the next, and its first fetch uses the program counter
-// that the main loop passes in rather than reading back the copy just stored.
+// The handler around a body. Everything the body calls on its fast paths is inlined into it, which lets the compiler
+// keep the program counter and the cycle count in registers between accesses.
 template <Body body>
-[[gnu::flatten]] u32 handlerOf(u32 pc24) {
+[[gnu::flatten]] HandlerExit handlerOf(u32 pc24, s32 cycles) {
     snesRegs.pc24 = pc24;
+    snesCpu.cycles = cycles;
     body();
-    return snesRegs.pc24;
+    return {snesRegs.pc24, snesCpu.cycles};
 }
 
 template <Table t, isa::Form form>
