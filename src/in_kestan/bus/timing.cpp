@@ -8,6 +8,7 @@
 #include "in_kestan/cpu/isa.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kazo::snes {
@@ -160,23 +161,32 @@ void snes_runInstruction() {
     runInstruction(at);
 }
 
+namespace {
+
+// The kind that follows each kind, and the field of `SnesTimings` that places it in the line. Any kind outside the
+// cycle is followed by the H-blank.
+struct Successor {
+    EventKind kind;
+    s32 SnesTimings::*position;
+};
+
+constexpr std::array<Successor, EV_REFRESH + 1> successors{{
+    {EV_HBLANK, &SnesTimings::hblankCycle},
+    {EV_HDMA_RUN, &SnesTimings::hdmaRunCycle},     // after EV_HBLANK
+    {EV_LINE_END, &SnesTimings::lineLength},       // after EV_HDMA_RUN
+    {EV_HDMA_SETUP, &SnesTimings::hdmaSetupCycle}, // after EV_LINE_END
+    {EV_DRAW, &SnesTimings::drawCycle},            // after EV_HDMA_SETUP
+    {EV_REFRESH, &SnesTimings::refreshCycle},      // after EV_DRAW
+    {EV_HBLANK, &SnesTimings::hblankCycle},        // after EV_REFRESH
+}};
+
+} // namespace
+
 void snes_scheduleNext() {
-    const SnesTimings& t = snesTimings;
-    struct Next {
-        u8 kind;
-        s32 at;
-    };
-    Next next{};
-    switch (snesCpu.pendingEvent) {
-    case EV_HBLANK: next = {EV_HDMA_RUN, t.hdmaRunCycle}; break;
-    case EV_HDMA_RUN: next = {EV_LINE_END, t.lineLength}; break;
-    case EV_LINE_END: next = {EV_HDMA_SETUP, t.hdmaSetupCycle}; break;
-    case EV_HDMA_SETUP: next = {EV_DRAW, t.drawCycle}; break;
-    case EV_DRAW: next = {EV_REFRESH, t.refreshCycle}; break;
-    default: next = {EV_HBLANK, t.hblankCycle}; break;
-    }
+    const u8 kind = snesCpu.pendingEvent;
+    const Successor& next = successors[kind < successors.size() ? kind : 0];
     snesCpu.pendingEvent = next.kind;
-    snesCpu.nextEventCycle = next.at;
+    snesCpu.nextEventCycle = snesTimings.*next.position;
 }
 
 void snes_doHEvent() {
