@@ -18,7 +18,6 @@ SnesTimings snesTimings;
 
 namespace {
 
-constexpr u32 longestInstruction = 4;
 static_assert(std::ranges::max(isa::sizeTable(false, false)) == longestInstruction);
 
 // Line 240 of every other field is 4 master cycles short, unless the picture is interlaced.
@@ -115,11 +114,12 @@ struct Position {
     s32 cycles;
 };
 
-// One instruction at `at`: its opcode fetch and its handler; `at` moves to where it leaves the processor. The code
-// pointer serves the fetch where it may. An instruction may reach into the next 4 KB block, which need not follow this
-// one in host memory; only one that starts in the block's last few bytes can, and for the others the size need not be
-// looked up. One that does runs from the Slow table unless the two blocks are contiguous.
-[[gnu::always_inline]] inline void runInstruction(Position& at) {
+// One instruction at `at`: its opcode fetch and its handler, which may run up to `chain` more while nothing else
+// falls between them; `at` moves to where they leave the processor. The code pointer serves the fetch where it may. An
+// instruction may reach into the next 4 KB block, which need not follow this one in host memory; only one that starts
+// in the block's last few bytes can, and for the others the size need not be looked up. One that does runs from the
+// Slow table unless the two blocks are contiguous, and runs alone: the code pointer is taken anew after it.
+[[gnu::always_inline]] inline void runInstruction(Position& at, u32 chain) {
     SnesCpuState& c = snesCpu;
     const u16 pc = static_cast<u16>(at.pc24);
     u8 opcode;
@@ -142,7 +142,7 @@ struct Position {
         if (c.codeBase != previous || pc >= 0xF000)
             handler = opTableSlow[opcode];
     }
-    const HandlerExit exit = handler((at.pc24 & 0xFF0000) | static_cast<u16>(pc + 1), cycles);
+    const HandlerExit exit = handler((at.pc24 & 0xFF0000) | static_cast<u16>(pc + 1), cycles, crossing ? 0 : chain);
     at = {exit.pc24, exit.cycles};
     // WAI, STP and the block moves step back into the block they started in.
     if (crossing)
@@ -158,7 +158,7 @@ Position currentPosition() {
 
 void snes_runInstruction() {
     Position at = currentPosition();
-    runInstruction(at);
+    runInstruction(at, 0);
 }
 
 namespace {
@@ -250,7 +250,7 @@ void snes_runFrame() {
         if (c.flags & FRAME_DONE)
             break;
 
-        runInstruction(at);
+        runInstruction(at, handlerChain);
         // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
         if (at.cycles >= c.nextEventCycle) [[unlikely]] {
             snes_runEvents();

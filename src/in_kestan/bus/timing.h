@@ -95,6 +95,20 @@ void snes_runEvents();
         snes_runEvents();
 }
 
+// The most bytes an instruction has, opcode included.
+inline constexpr u32 longestInstruction = 4;
+
+// Whether the main loop, after an instruction that leaves the processor at `pc24` and `cycles`, would do nothing before
+// the next but fetch its opcode through the code pointer: no interrupt or flag change pending, no event due, the frame
+// not over, and all of the next instruction inside the code pointer's block.
+[[gnu::always_inline]] inline bool snes_nextFollowsAtOnce(u32 pc24, s32 cycles) {
+    const SnesCpuState& c = snesCpu;
+    const SnesTimings& t = snesTimings;
+    return !(c.nmiRequested | c.irqRequested) && t.iFlagPending == 0 && !(c.flags & FRAME_DONE) &&
+           cycles < c.nextEventCycle && cycles < t.irqNextCycle && c.codeBase != nullptr &&
+           (pc24 & 0xFFF) <= 0xFFF - longestInstruction;
+}
+
 // Time the processor spends; DMA keeps its own account while it runs.
 [[gnu::always_inline]] inline void snes_addCycles(s32 n) {
     if (snesCpu.anyDmaActive)
