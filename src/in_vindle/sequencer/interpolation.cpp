@@ -123,21 +123,24 @@ SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> frac
         totalWeight = Lanes{openTotalWeight[phase[0]], openTotalWeight[phase[1]]};
     } else {
         // The sinc is stretched, and the window stays.
-        const std::size_t stride = stretch.stride;
+        std::size_t stride = stretch.stride;
+        // Tap i before the point reads the sinc at offset + i * stride, tap i after it at stride - offset + i * stride:
+        // a row for each lane and side, all four read at one index that steps. Left to itself the compiler steps four
+        // indexes, or works out the stride's multiples once for all pairs and spills them. Empty statements of
+        // assembly hide the stride from one pair to the next, and each step of the index, so it cannot.
+        asm volatile("" : "+r"(stride));
         const std::array<std::size_t, 2> offset = {stride * phase[0] / resolution, stride * phase[1] / resolution};
-        // Tap i before the point reads the sinc at i * stride + offset, tap i after it at (i + 1) * stride - offset.
-        std::array before = offset;
-        std::array after = {stride - offset[0], stride - offset[1]};
+        const std::array before = {&sincTable[offset[0]], &sincTable[offset[1]]};
+        const std::array after = {&sincTable[stride - offset[0]], &sincTable[stride - offset[1]]};
+        std::size_t at = 0;
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
-            kernel.before[i] = Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} *
-                               Lanes{sincTable[before[0]], sincTable[before[1]]};
+            kernel.before[i] =
+                Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} * Lanes{before[0][at], before[1][at]};
             kernel.after[i] = Lanes{windowTable[resolution - phase[0]][i], windowTable[resolution - phase[1]][i]} *
-                              Lanes{sincTable[after[0]], sincTable[after[1]]};
-            for (std::size_t lane = 0; lane < 2; ++lane) {
-                before[lane] += stride;
-                after[lane] += stride;
-            }
+                              Lanes{after[0][at], after[1][at]};
+            at += stride;
+            asm("" : "+r"(at));
         }
         totalWeight = kernel.TotalWeight();
     }
