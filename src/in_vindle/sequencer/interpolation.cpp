@@ -30,19 +30,20 @@ template <typename Value>
 struct Kernel {
     Value Weight(int tap) const { return tap <= 0 ? before[-tap] : after[tap - 1]; }
 
-    // `h`(tap) is the sample at a tap.
+    // `h`(tap) is the sample at a tap. Each sum starts from its first term rather than from 0, which is one addition
+    // less on the chain, and gives the same sum but for the sign of a sum that is 0.
     [[gnu::always_inline]] Value Apply(auto h) const {
-        Value sum{};
+        Value sum = h(Taps::first) * Weight(Taps::first);
 #pragma GCC unroll 16
-        for (int tap = Taps::first; tap <= Taps::last; ++tap)
+        for (int tap = Taps::first + 1; tap <= Taps::last; ++tap)
             sum += h(tap) * Weight(tap);
         return sum;
     }
 
     [[gnu::always_inline]] Value TotalWeight() const {
-        Value sum{};
+        Value sum = Weight(Taps::last);
 #pragma GCC unroll 16
-        for (int tap = Taps::last; tap >= Taps::first; --tap)
+        for (int tap = Taps::last - 1; tap >= Taps::first; --tap)
             sum += Weight(tap);
         return sum;
     }
