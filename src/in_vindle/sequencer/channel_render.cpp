@@ -5,6 +5,8 @@
 #include "common/bits.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace kazo::ncsf {
 namespace {
@@ -45,6 +47,27 @@ u32 WholePart(double position) {
 
 double Fraction(double position) {
     return position - static_cast<s32>(position);
+}
+
+// Converts samples eight at a time, in vector registers.
+void ConvertSamples(const s16* from, u32 count, double* to) {
+    using Block = s16 __attribute__((vector_size(8 * sizeof(s16))));
+    using Words = s32 __attribute__((vector_size(4 * sizeof(s32))));
+    using Values = double __attribute__((vector_size(4 * sizeof(double))));
+    u32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Block block;
+        std::memcpy(&block, from + i, sizeof block);
+        // Each sample fills both halves of a word, and the shift takes the upper one down with its sign.
+        const Values low = __builtin_convertvector(
+            std::bit_cast<Words>(__builtin_shufflevector(block, block, 0, 0, 1, 1, 2, 2, 3, 3)) >> 16, Values);
+        const Values high = __builtin_convertvector(
+            std::bit_cast<Words>(__builtin_shufflevector(block, block, 4, 4, 5, 5, 6, 6, 7, 7)) >> 16, Values);
+        std::memcpy(to + i, &low, sizeof low);
+        std::memcpy(to + i + 4, &high, sizeof high);
+    }
+    for (; i < count; ++i)
+        to[i] = from[i];
 }
 
 } // namespace
@@ -183,7 +206,7 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
     std::copy_n(&history[cursor.historyWrite], ringSize, row.begin());
     const u32 next = WholePart(cursor.position) + lookAhead;
     const u32 count = std::min({totalLength - next, static_cast<u32>((end - frame) * step) + runSpare, runSamples});
-    std::copy_n(source + next, count, row.begin() + ringSize);
+    ConvertSamples(source + next, count, &row[ringSize]);
     const auto taps = [&] { return RunTaps{&row[WholePart(cursor.position) + lookAhead - next]}; };
 
     // The filter takes the frames a batch at a time, which keeps its tables and its loop apart from the mixing.
