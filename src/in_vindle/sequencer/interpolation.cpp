@@ -92,6 +92,20 @@ void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double>
                              std::span<double> points) const {
     // The filter is open or closed for the whole run, so each has a loop of its own.
     const auto run = [&]<bool closed> {
+        // The tables are larger than the cache. Each point's rows are asked for before the filter reaches the first
+        // point, so that their misses overlap. The stretched sinc's reads are left to come as they do: asking for all
+        // sixteen costs more than they wait.
+        for (const double pointFraction : fraction) {
+            const int phase = static_cast<int>(pointFraction * resolution);
+            if constexpr (closed) {
+                __builtin_prefetch(&windowTable[phase]);
+                __builtin_prefetch(&windowTable[resolution - phase]);
+            } else {
+                __builtin_prefetch(&openKernel[phase]);
+                __builtin_prefetch(&openKernel[resolution - phase]);
+                __builtin_prefetch(&openTotalWeight[phase]);
+            }
+        }
         std::size_t i = 0;
         for (; i + 1 < h.size(); i += 2) {
             const auto pair =
