@@ -49,6 +49,10 @@ double Fraction(double position) {
     return position - static_cast<s32>(position);
 }
 
+// Two positions, and their whole parts.
+using Positions = double __attribute__((vector_size(2 * sizeof(double))));
+using Wholes = s32 __attribute__((vector_size(2 * sizeof(s32))));
+
 // Converts samples eight at a time, in vector registers.
 void ConvertSamples(const s16* from, u32 count, double* to) {
     using Block = s16 __attribute__((vector_size(8 * sizeof(s16))));
@@ -207,7 +211,6 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
     const u32 next = WholePart(cursor.position) + lookAhead;
     const u32 count = std::min({totalLength - next, static_cast<u32>((end - frame) * step) + runSpare, runSamples});
     ConvertSamples(source + next, count, &row[ringSize]);
-    const auto taps = [&] { return RunTaps{&row[WholePart(cursor.position) + lookAhead - next]}; };
 
     // The filter takes the frames a batch at a time, which keeps its tables and its loop apart from the mixing.
     const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
@@ -215,11 +218,19 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
         const std::size_t frames = std::min(end - frame, sincBatch);
         std::array<RunTaps, sincBatch> batchTaps;
         std::array<double, sincBatch> fractions, samples;
-        for (std::size_t i = 0; i < frames; ++i) {
-            batchTaps[i] = taps();
-            fractions[i] = Fraction(cursor.position);
-            cursor.position += step;
+        // The positions are a running sum, but their whole parts and fractions can be taken two at a time.
+        double running = cursor.position;
+        for (std::size_t i = 0; i < frames; i += 2) {
+            const Positions at = {running, running + step};
+            const Wholes whole = __builtin_convertvector(at, Wholes);
+            const Positions fraction = at - __builtin_convertvector(whole, Positions);
+            std::memcpy(&fractions[i], &fraction, sizeof fraction);
+            batchTaps[i] = RunTaps{&row[static_cast<u32>(whole[0]) + lookAhead - next]};
+            batchTaps[i + 1] = RunTaps{&row[static_cast<u32>(whole[1]) + lookAhead - next]};
+            // An odd batch ends halfway through its last pair; the arrays have room for the pair.
+            running = i + 1 < frames ? at[1] + step : at[1];
         }
+        cursor.position = running;
         sincFilter->Interpolate(std::span(batchTaps).first(frames), std::span(fractions).first(frames), stretch,
                                 samples);
         for (std::size_t i = 0; i < frames; ++i)
