@@ -37,8 +37,9 @@ constexpr u32 lookAhead = 9;
 constexpr u32 runSamples = 256;
 constexpr u32 runSpare = 3;
 
-// Frames that the sinc filter takes at once.
+// Frames that the sinc filter takes at once. Their positions are worked out in pairs.
 constexpr std::size_t sincBatch = 64;
+static_assert(sincBatch % 2 == 0);
 
 // Converting through a signed integer is a single instruction in 32-bit code too.
 u32 WholePart(double position) {
