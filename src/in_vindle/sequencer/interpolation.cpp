@@ -96,7 +96,7 @@ void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double>
         // point, so that their misses overlap. The stretched sinc's reads are left to come as they do: asking for all
         // sixteen costs more than they wait.
         for (const double pointFraction : fraction) {
-            const int phase = static_cast<int>(pointFraction * resolution);
+            const std::size_t phase = PhaseOf(pointFraction);
             if constexpr (closed) {
                 __builtin_prefetch(&windowTable[phase]);
                 __builtin_prefetch(&windowTable[resolution - phase]);
@@ -126,7 +126,7 @@ void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double>
 template <bool closed, typename Samples>
 [[gnu::always_inline]] inline std::array<double, 2>
 SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction, Stretch stretch) const {
-    const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
+    const std::array phase = {PhaseOf(fraction[0]), PhaseOf(fraction[1])};
     Kernel<Lanes> kernel;
     Lanes totalWeight;
     if constexpr (!closed) {
