@@ -320,22 +320,34 @@ template <Interpolation mode>
     const u32 nibbles =
         static_cast<u32>(s.latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
     const s32 shift = s.latchBlockHeader >> 4;
-    const s32 filter = s.latchBlockHeader & 0x0C;
-    for (int j = 0; j < 4; ++j) {
-        const s32 position = voice.historyIndex + j;
-        s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
-        sample = shift >= 13 ? (sample < 0 ? -2048 : 0) : (sample << shift) >> 1;
-        const s32 p1 = voice.decodedHistory[position + 11];
-        const s32 p2 = voice.decodedHistory[position + 10] >> 1;
-        switch (filter) {
-        case 8: sample += p1 - p2 + (p2 >> 4) + ((-3 * p1) >> 6); break;
-        case 12: sample += p1 - p2 + ((-13 * p1) >> 7) + ((3 * p2) >> 4); break;
-        case 4: sample += (p1 >> 1) + ((-p1) >> 5); break;
-        default: break;
+    // The filter holds for the whole block, so each of the four has its own loop, which carries the last two samples.
+    const auto decode = [&]<s32 filter>() {
+        s32 older = voice.decodedHistory[voice.historyIndex + 10];
+        s32 previous = voice.decodedHistory[voice.historyIndex + 11];
+        for (int j = 0; j < 4; ++j) {
+            s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
+            sample = shift >= 13 ? (sample < 0 ? -2048 : 0) : (sample << shift) >> 1;
+            const s32 p1 = previous;
+            const s32 p2 = older >> 1;
+            if constexpr (filter == 8)
+                sample += p1 - p2 + (p2 >> 4) + ((-3 * p1) >> 6);
+            else if constexpr (filter == 12)
+                sample += p1 - p2 + ((-13 * p1) >> 7) + ((3 * p2) >> 4);
+            else if constexpr (filter == 4)
+                sample += (p1 >> 1) + ((-p1) >> 5);
+            // Doubling the clamped value wraps what lies beyond 15 bits.
+            sample = static_cast<s16>(saturate16(sample) * 2);
+            const s32 position = voice.historyIndex + j;
+            voice.decodedHistory[position] = voice.decodedHistory[position + 12] = sample;
+            older = previous;
+            previous = sample;
         }
-        // Doubling the clamped value wraps what lies beyond 15 bits.
-        sample = static_cast<s16>(saturate16(sample) * 2);
-        voice.decodedHistory[position] = voice.decodedHistory[position + 12] = sample;
+    };
+    switch (s.latchBlockHeader & 0x0C) {
+    case 0: decode.template operator()<0>(); break;
+    case 4: decode.template operator()<4>(); break;
+    case 8: decode.template operator()<8>(); break;
+    default: decode.template operator()<12>(); break;
     }
     voice.historyIndex = voice.historyIndex == 8 ? 0 : voice.historyIndex + 4;
 }
