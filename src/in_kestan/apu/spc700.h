@@ -36,7 +36,7 @@ public:
     u8 statusByte() const;
     void setStatusByte(u8 value);
 
-    s32 cycleBalance = 0; // The processor runs while it is negative.
+    s32 cycleBalance = 0; // The processor runs while it is negative; `owe` lowers it.
     std::unique_ptr<u8[]> ram = std::make_unique<u8[]>(0x10000);
     u32 opcode = 0;
     u32 resumeStep = 0; // The next stage of a move; 0 fetches a new opcode.
@@ -59,7 +59,7 @@ public:
     // The bus, a clock an access.
     void clock() { idle(1); }
     // A clock only raises the balance. The timers and the S-DSP are seen only through the I/O page, so the clocks
-    // they are owed are handed on when it is reached, and when a run ends.
+    // they are owed are handed on when it is reached, and when a step or a run ends.
     void idle(u32 clocks) { cycleBalance += static_cast<s32>(clocks); }
     void credit() {
         const s32 owed = cycleBalance - creditedBalance;
