@@ -119,8 +119,9 @@ TEST_P(MachineTest, TheArm7GetsItsInterruptsDuringALongDelayOfTheArm9) {
 }
 
 // Each processor's code is a few blocks of known length, one instruction each where the time matters, so that the
-// interpreter and the compiled blocks start them at the same times. An ARM7 cycle counts as two. The ARM9 goes first
-// at equal times, and the ARM7 follows at once, even when the ARM9's instruction there has stopped the machine.
+// interpreter and the compiled blocks start them at the same times. A move costs a cycle and a branch three, and an
+// ARM7 cycle counts as two. The ARM9 goes first at equal times, and the ARM7 follows at once, even when the ARM9's
+// instruction there has stopped the machine.
 TEST_P(MachineTest, AtEqualTimesTheArm9GoesFirstAndTheArm7FollowsAtOnce) {
     constexpr u32 movR0Shared = 0xE3A00621, movR1Five = 0xE3A01005, movR2Zero = 0xE3A02000, movR2Seven = 0xE3A02007;
     constexpr u32 nop = 0xE1A03003, next = 0xEAFFFFFF, self = 0xEAFFFFFE, undefined = 0xE7F000F0;
@@ -136,7 +137,7 @@ TEST_P(MachineTest, AtEqualTimesTheArm9GoesFirstAndTheArm7FollowsAtOnce) {
             appendLE<u32>(bytes, word);
         return bytes;
     };
-    // With three branches of 3 cycles the ARM9 stops the machine at 9 + its nops; the ARM7 sets r2 at 10.
+    // After its nops and three branches the ARM9 stops the machine at 9 + nops; the ARM7 sets r2 at 10.
     const auto stop = [&](int nops) {
         return DsCartridge{.arm9 = code({}, nops, {next, next, next, undefined, self}),
                            .arm7 = code({movR2Zero, nop, next}, 0, {movR2Seven, self})}
