@@ -4,15 +4,10 @@
 
 #include "fuzz_target.h"
 
-#include "fixtures/memory_config.h"
 #include "fixtures/psf_builder.h"
-#include "fixtures/snsf/cartridge.h"
 #include "fixtures/snsf/demo_tune.h"
 #include "fixtures/snsf/tone.h"
-#include "fixtures/sound.h"
-#include "fixtures/temp_folder.h"
-#include "in_kestan/kazo_config_snsf.h"
-#include "in_kestan/kazo_player_snsf.h"
+#include "snsf_player.h"
 
 #include <algorithm>
 
@@ -47,16 +42,6 @@ Bytes Joined(std::initializer_list<Bytes> pieces) {
     return joined;
 }
 
-// The same program as a 64 KB HiROM cartridge with battery RAM.
-Bytes HiRom(const Bytes& loRom) {
-    Bytes rom(0x8000);
-    rom.insert(rom.end(), loRom.begin(), loRom.end());
-    rom[0xFFD5] = 0x21; // HiROM
-    rom[0xFFD6] = 0x02; // ROM, RAM and battery
-    rom[0xFFD8] = 0x03; // 8 KB
-    return rom;
-}
-
 } // namespace
 
 void Run(std::span<const u8> input) {
@@ -74,17 +59,7 @@ void Run(std::span<const u8> input) {
         chain.push_back({reserved, area()});
     }
 
-    static const TempFolder folder;
-    static const auto file = folder.Write("tags.snsf", SnsfFile({}));
-    Settings stored = {{"Interpolation", std::to_string(chain.size() % 5)}, {"SkipSilenceOnStartSec", "0"}};
-    KazoConfig_SNSF config(std::make_unique<MemoryConfigIO>(stored));
-    config.LoadConfig();
-    KazoPlayer_SNSF player(file);
-    config.ConfigurePlayer(player, true);
-    if (!player.LoadAreas(chain))
-        return;
-    config.ConfigurePlayer(player, false);
-    Render(player, 4000);
+    PlaySnsf(chain.size(), 4000, [&](KazoPlayer_SNSF& player) { return player.LoadAreas(chain); });
 }
 
 std::vector<Bytes> Seeds() {
@@ -102,7 +77,7 @@ std::vector<Bytes> Seeds() {
         // An empty first area whose offset leaves room for a copier's header, before the piece placed after it.
         Chain({{.program = ProgramPiece(512, Bytes{})}, {.program = ProgramPiece(0, SnesChordCartridge())}}),
         // Battery RAM from blocks of several files, one of them without a program.
-        Chain({{.reserved = sram, .program = ProgramPiece(0, HiRom(tone))},
+        Chain({{.reserved = sram, .program = ProgramPiece(0, SnesHiRomCartridge(tone))},
                {.reserved = SramBlock(0x10, Bytes{7, 7}), .program = {}},
                {.program = ProgramPiece(0x7FC0, Bytes{'K', 'A', 'Z', 'O'})}}),
         // Offsets near the end of the cartridge and beyond the mask.
