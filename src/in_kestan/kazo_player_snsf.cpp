@@ -87,8 +87,12 @@ bool KazoPlayer_SNSF::MapProgram(std::span<const u8> program) {
     return true;
 }
 
+bool KazoPlayer_SNSF::MapAreas(std::span<const u8> reserved, std::span<const u8> program) {
+    return MapSram(reserved) && MapProgram(program);
+}
+
 bool KazoPlayer_SNSF::MapFileData(const KazoFile& source) {
-    return MapSram(source.GetReservedSection()) && MapProgram(source.GetProgramSection());
+    return MapAreas(source.GetReservedSection(), source.GetProgramSection());
 }
 
 bool KazoPlayer_SNSF::Load() {
@@ -100,6 +104,14 @@ bool KazoPlayer_SNSF::LoadCartridge(Bytes rom, Bytes sram) {
     Terminate();
     romImage = std::move(rom);
     sramImage = std::move(sram);
+    return StartConsole();
+}
+
+bool KazoPlayer_SNSF::LoadAreas(std::span<const FileAreas> chain) {
+    Terminate();
+    for (const FileAreas& areas : chain)
+        if (!MapAreas(areas.reserved, areas.program))
+            return false;
     return StartConsole();
 }
 

@@ -23,6 +23,14 @@ public:
     // Starts the console on a cartridge image and its battery RAM (empty for none) as a chain would have assembled
     // them; the file gives only its tags. For the fuzzers, which need no container around an image.
     bool LoadCartridge(Bytes rom, Bytes sram);
+    // The reserved and program areas of one file, as its container holds them.
+    struct FileAreas {
+        std::span<const u8> reserved;
+        std::span<const u8> program;
+    };
+    // Lays the areas of a chain's files over each other, in the order that Load lays the files, then starts the
+    // console; the file gives only its tags. For the fuzzers, which need no container around the areas.
+    bool LoadAreas(std::span<const FileAreas> chain);
     void GenerateSamples(std::span<u8> buffer, unsigned offset, unsigned count) override;
     void Terminate() override;
 
@@ -37,6 +45,7 @@ private:
     bool MapFileData(const KazoFile& source) override;
     bool MapSram(std::span<const u8> reserved);
     bool MapProgram(std::span<const u8> program);
+    bool MapAreas(std::span<const u8> reserved, std::span<const u8> program);
     // Starts the console on the images, then takes length, fade and volume from the file.
     bool StartConsole();
     // Runs frames until the S-DSP has given sound, and takes it.

@@ -65,7 +65,7 @@ void apu_closeOutput() {
 void apu_catchUp() {
     const s32 now = snesCpu.cycles;
     const u32 scaled = static_cast<u32>(now - apu_clockBase) * apu_clockMul + apu_clockCarry;
-    spc700.cycleBalance -= static_cast<s32>(scaled / apu_clockDiv);
+    spc700.owe(static_cast<s32>(scaled / apu_clockDiv));
     spc700.run();
     apu_clockCarry = scaled % apu_clockDiv;
     apu_clockBase = now;

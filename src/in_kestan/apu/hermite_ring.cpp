@@ -1,7 +1,5 @@
 #include "in_kestan/apu/hermite_ring.h"
 
-#include "common/bits.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,14 +19,23 @@ struct HermiteWeights {
         a3 = 3 * mu2 - 2 * mu3;
     }
 
-    s16 operator()(const s32 (&h)[4]) const {
-        const auto m0 = static_cast<float>((h[2] - h[0]) * 0.5);
-        const auto m1 = static_cast<float>((h[3] - h[1]) * 0.5);
-        const float value = a0 * static_cast<float>(h[1]) + a1 * m0 + a2 * m1 + a3 * static_cast<float>(h[2]);
-        return clamp16(static_cast<s32>(std::clamp(value, -65536.0f, 65536.0f)));
+    float a0, a1, a2, a3;
+};
+
+// The points and slopes of one channel's curve between two input frames, which stay while several output frames fall
+// there. Half a difference of two 16-bit samples is exact in a float, as it would be in a double.
+struct HermiteCurve {
+    explicit HermiteCurve(const s32 (&h)[4])
+        : h1(static_cast<float>(h[1])), h2(static_cast<float>(h[2])), m0(static_cast<float>(h[2] - h[0]) * 0.5f),
+          m1(static_cast<float>(h[3] - h[1]) * 0.5f) {}
+
+    // Truncated toward zero; clamping before the truncation gives what clamping after it would.
+    s16 operator()(const HermiteWeights& w) const {
+        const float value = w.a0 * h1 + w.a1 * m0 + w.a2 * m1 + w.a3 * h2;
+        return static_cast<s16>(std::clamp(value, -32768.0f, 32767.0f));
     }
 
-    float a0, a1, a2, a3;
+    float h1, h2, m0, m1;
 };
 
 void shiftIn(s32 (&h)[4], s32 sample) {
@@ -78,10 +85,11 @@ void HermiteRing::read(s16* dest, s32 count) {
         // The pair at `start` joins the histories only once the position passes it.
         const s16 left = samples[start];
         const s16 right = samples[start + 1];
+        const HermiteCurve curveLeft(histLeft), curveRight(histRight);
         for (; frac <= 1.0f && o + 1 < count; o += 2, frac += step) {
-            const HermiteWeights hermite(frac);
-            dest[o] = hermite(histLeft);
-            dest[o + 1] = hermite(histRight);
+            const HermiteWeights weights(frac);
+            dest[o] = curveLeft(weights);
+            dest[o + 1] = curveRight(weights);
         }
         if (frac > 1.0f) {
             shiftIn(histLeft, left);

@@ -122,6 +122,14 @@ s32 s16Of(s32 value) {
     return static_cast<s16>(value);
 }
 
+// The S-DSP's sums and samples seldom clip, so a test of whether the value fits, taken on a branch, beats working out
+// both bounds every time: the sample runs some fifty of these.
+[[gnu::always_inline]] inline s32 saturate16(s32 value) {
+    if (s16Of(value) == value) [[likely]]
+        return value;
+    return value < 0 ? -32768 : 32767;
+}
+
 // --- The phase schedule -----------------------------------------------------------------------------------------
 
 enum class Step : u8 {
@@ -202,6 +210,20 @@ const std::array<s16, 512> sdsp_gaussTable = makeGaussTable();
 const std::array<s16, 514> sdsp_cubicTable = makeCubicTable();
 const std::array<s16, 2048> sdsp_sincTable = makeSincTable();
 
+namespace {
+
+// For each offset, the four Gaussian weights in the order of the points they weigh, oldest first: one row of a small
+// table in place of four reads spread over the whole one.
+const std::array<std::array<s32, 4>, 256> gaussRows = [] {
+    const auto& g = sdsp_gaussTable;
+    std::array<std::array<s32, 4>, 256> rows{};
+    for (int o = 0; o < 256; ++o)
+        rows[o] = {g[255 - o], g[511 - o], g[256 + o], g[o]};
+    return rows;
+}();
+
+} // namespace
+
 // --- Set-up -----------------------------------------------------------------------------------------------------
 
 void SDsp::bindRam(u8* apuRam) {
@@ -274,47 +296,58 @@ template <Interpolation mode>
     case interpolationNone: return in[0] & ~1;
     case interpolationLinear: {
         const s32 f = voice.sampleCursor & 0xFFF;
-        return clamp16((in[0] * (4096 - f) + in[1] * f) >> 12);
+        return saturate16((in[0] * (4096 - f) + in[1] * f) >> 12);
     }
     case interpolationCubic: {
         const auto& c = sdsp_cubicTable;
-        return clamp16((c[o] * in[0] + c[257 + o] * in[1] + c[513 - o] * in[2] + c[256 - o] * in[3]) >> 11);
+        return saturate16((c[o] * in[0] + c[257 + o] * in[1] + c[513 - o] * in[2] + c[256 - o] * in[3]) >> 11);
     }
     case interpolationSinc: {
         const s16* taps = &sdsp_sincTable[8 * o];
         s32 sum = 0;
         for (int k = 0; k < 8; ++k)
             sum += taps[k] * in[k];
-        return clamp16(sum >> 14);
+        return saturate16(sum >> 14);
     }
     case interpolationGaussian: break;
     }
-    const auto& g = sdsp_gaussTable;
-    const s32 partial =
-        s16Of(((g[255 - o] * in[0]) >> 11) + ((g[511 - o] * in[1]) >> 11) + ((g[256 + o] * in[2]) >> 11));
-    return clamp16(partial + ((g[o] * in[3]) >> 11)) & ~1;
+    const std::array<s32, 4>& w = gaussRows[o];
+    const s32 partial = s16Of(((w[0] * in[0]) >> 11) + ((w[1] * in[1]) >> 11) + ((w[2] * in[2]) >> 11));
+    return saturate16(partial + ((w[3] * in[3]) >> 11)) & ~1;
 }
 
 [[gnu::always_inline]] inline void SDsp::decodeBrr(const SDspSample& s, SDspVoice& voice) {
     const u32 nibbles =
         static_cast<u32>(s.latchDataByte) << 8 | ram[(voice.blockAddress + voice.blockCursor + 1) & 0xFFFF];
     const s32 shift = s.latchBlockHeader >> 4;
-    const s32 filter = s.latchBlockHeader & 0x0C;
-    for (int j = 0; j < 4; ++j) {
-        const s32 position = voice.historyIndex + j;
-        s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
-        sample = shift >= 13 ? (sample < 0 ? -2048 : 0) : (sample << shift) >> 1;
-        const s32 p1 = voice.decodedHistory[position + 11];
-        const s32 p2 = voice.decodedHistory[position + 10] >> 1;
-        switch (filter) {
-        case 8: sample += p1 - p2 + (p2 >> 4) + ((-3 * p1) >> 6); break;
-        case 12: sample += p1 - p2 + ((-13 * p1) >> 7) + ((3 * p2) >> 4); break;
-        case 4: sample += (p1 >> 1) + ((-p1) >> 5); break;
-        default: break;
+    // The filter holds for the whole block, so each of the four has its own loop, which carries the last two samples.
+    const auto decode = [&]<s32 filter>() {
+        s32 older = voice.decodedHistory[voice.historyIndex + 10];
+        s32 previous = voice.decodedHistory[voice.historyIndex + 11];
+        for (int j = 0; j < 4; ++j) {
+            s32 sample = signExtend<4>(nibbles >> (12 - 4 * j));
+            sample = shift >= 13 ? (sample < 0 ? -2048 : 0) : (sample << shift) >> 1;
+            const s32 p1 = previous;
+            const s32 p2 = older >> 1;
+            if constexpr (filter == 8)
+                sample += p1 - p2 + (p2 >> 4) + ((-3 * p1) >> 6);
+            else if constexpr (filter == 12)
+                sample += p1 - p2 + ((-13 * p1) >> 7) + ((3 * p2) >> 4);
+            else if constexpr (filter == 4)
+                sample += (p1 >> 1) + ((-p1) >> 5);
+            // Doubling the clamped value wraps what lies beyond 15 bits.
+            sample = static_cast<s16>(saturate16(sample) * 2);
+            const s32 position = voice.historyIndex + j;
+            voice.decodedHistory[position] = voice.decodedHistory[position + 12] = sample;
+            older = previous;
+            previous = sample;
         }
-        // Doubling the clamped value wraps what lies beyond 15 bits.
-        sample = static_cast<s16>(clamp16(sample) * 2);
-        voice.decodedHistory[position] = voice.decodedHistory[position + 12] = sample;
+    };
+    switch (s.latchBlockHeader & 0x0C) {
+    case 0: decode.template operator()<0>(); break;
+    case 4: decode.template operator()<4>(); break;
+    case 8: decode.template operator()<8>(); break;
+    default: decode.template operator()<12>(); break;
     }
     voice.historyIndex = voice.historyIndex == 8 ? 0 : voice.historyIndex + 4;
 }
@@ -378,9 +411,9 @@ template <int v>
 [[gnu::always_inline]] inline void SDsp::voiceOutput(SDspSample& s, int channel) {
     const bool heard = heardVoices >> (v + 8 * channel) & 1;
     const s32 amp = heard ? (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
-    s.sumMain[channel] = clamp16(s.sumMain[channel] + amp);
+    s.sumMain[channel] = saturate16(s.sumMain[channel] + amp);
     if (s.latchEon & voiceBit<v>)
-        s.sumEchoOut[channel] = clamp16(s.sumEchoOut[channel] + amp);
+        s.sumEchoOut[channel] = saturate16(s.sumEchoOut[channel] + amp);
 }
 
 // --- Voice steps ------------------------------------------------------------------------------------------------
@@ -536,20 +569,21 @@ s32 SDsp::echoTap(const SDspSample& s, int channel) const {
 
 [[gnu::always_inline]] inline void SDsp::e25(SDspSample& s) {
     for (int ch = 0; ch < 2; ++ch)
-        s.sumEchoIn[ch] = clamp16(s16Of(s.sumEchoIn[ch] + echoTap<6>(s, ch)) + s16Of(echoTap<7>(s, ch))) & ~1;
+        s.sumEchoIn[ch] = saturate16(s16Of(s.sumEchoIn[ch] + echoTap<6>(s, ch)) + s16Of(echoTap<7>(s, ch))) & ~1;
 }
 
 [[gnu::always_inline]] inline void SDsp::e26(SDspSample& s) {
-    s.sumMain[0] = clamp16(s16Of((s.sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
-                           s16Of((s.sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
+    s.sumMain[0] = saturate16(s16Of((s.sumMain[0] * signedByte(reg(Reg::MVOLL))) >> 7) +
+                              s16Of((s.sumEchoIn[0] * signedByte(reg(Reg::EVOLL))) >> 7));
     for (int ch = 0; ch < 2; ++ch)
-        s.sumEchoOut[ch] = clamp16(s.sumEchoOut[ch] + s16Of((s.sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
+        s.sumEchoOut[ch] =
+            saturate16(s.sumEchoOut[ch] + s16Of((s.sumEchoIn[ch] * signedByte(reg(Reg::EFB))) >> 7)) & ~1;
 }
 
 [[gnu::always_inline]] inline void SDsp::e27(SDspSample& s) {
     s32 left = s.sumMain[0];
-    s32 right = clamp16(s16Of((s.sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
-                        s16Of((s.sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
+    s32 right = saturate16(s16Of((s.sumMain[1] * signedByte(reg(Reg::MVOLR))) >> 7) +
+                           s16Of((s.sumEchoIn[1] * signedByte(reg(Reg::EVOLR))) >> 7));
     s.sumMain[0] = s.sumMain[1] = 0;
     if (reg(Reg::FLG) & Flg::mute)
         left = right = 0;

@@ -165,26 +165,58 @@ void moveStages(Spc700& cpu) {
         cpu.resumeStep = 0;
 }
 
-using MoveStages = void (*)(Spc700&);
-
-constexpr std::array<MoveStages, 256> moveStagesTable = []<std::size_t... op>(std::index_sequence<op...>) {
-    const auto entry = []<u32 opcode>() -> MoveStages {
-        if constexpr (stagedMoves[opcode].plan != nullptr)
-            return moveStages<opcode>;
-        else
-            return nullptr;
+// The stages from `resumeStep` on, for as long as the balance stays negative: what `run` would do by calling `step`
+// once a stage, without going back to the dispatch between them.
+template <u32 opcode>
+void moveStagesWhileOwed(Spc700& cpu) {
+    constexpr u32 stages = stagedMoves[opcode].stages;
+    const u32 first = cpu.resumeStep;
+    bool stopped = false;
+    const auto runStage = [&]<u32 s>() {
+        if (stopped || s < first)
+            return;
+        moveStage<opcode, s>(cpu);
+        if (s + 1 == stages) {
+            cpu.resumeStep = 0;
+        } else if (cpu.cycleBalance >= 0) {
+            cpu.resumeStep = s + 1;
+            stopped = true;
+        }
     };
-    return std::array<MoveStages, 256>{entry.template operator()<op>()...};
+    [&]<u32... s>(std::integer_sequence<u32, s...>) {
+        (runStage.template operator()<s>(), ...);
+    }
+    (std::make_integer_sequence<u32, stages>());
+}
+
+template <template <u32> class Pick>
+constexpr std::array<Spc700Instruction, 256> tableOf = []<std::size_t... op>(std::index_sequence<op...>) {
+    return std::array<Spc700Instruction, 256>{Pick<op>::value...};
 }
 (std::make_index_sequence<256>());
 
-// Every opcode: the moves by their stages, the rest whole.
-const std::array<Spc700Instruction, 256> dispatch = [] {
-    std::array<Spc700Instruction, 256> table{};
-    for (u32 opcode = 0; opcode < 256; ++opcode)
-        table[opcode] = moveStagesTable[opcode] ? moveStagesTable[opcode] : spc700_instructions[opcode];
-    return table;
-}();
+template <u32 opcode>
+struct MoveByStage {
+    static constexpr Spc700Instruction value = stagedMoves[opcode].plan ? moveStages<opcode> : nullptr;
+};
+
+template <u32 opcode>
+struct MoveWhileOwed {
+    static constexpr Spc700Instruction value = stagedMoves[opcode].plan ? moveStagesWhileOwed<opcode> : nullptr;
+};
+
+// Every opcode: the moves a stage a call (for `step`) or as many stages as the balance allows (for `run`), the rest
+// whole.
+std::array<Spc700Instruction, 256> withInstructions(std::array<Spc700Instruction, 256> moves) {
+    for (u32 opcode = 0; opcode < 256; ++opcode) {
+        if (!moves[opcode])
+            moves[opcode] = spc700_instructions[opcode];
+    }
+    return moves;
+}
+
+const std::array<Spc700Instruction, 256> dispatch = withInstructions(tableOf<MoveByStage>);
+const std::array<Spc700Instruction, 256> runDispatch = withInstructions(tableOf<MoveWhileOwed>);
 
 } // namespace
 
@@ -203,6 +235,7 @@ void Spc700::reset() {
     dspSelect = aux4 = aux5 = 0;
     timer0 = timer1 = timer2 = {};
     timerClocks = 0;
+    creditedBalance = 0;
 }
 
 u8 Spc700::statusByte() const {
@@ -221,6 +254,7 @@ void Spc700::setStatusByte(u8 value) {
 }
 
 u8 Spc700::readIo(u16 address) {
+    credit();
     const auto takeCount = [](Spc700Timer& timer) { return std::exchange(timer.outputCount, u8{0}); };
     switch (address) {
     case 0xF2: return static_cast<u8>(dspSelect);
@@ -239,6 +273,7 @@ u8 Spc700::readIo(u16 address) {
 }
 
 void Spc700::writeIo(u16 address, u8 value) {
+    credit();
     switch (address) {
     case 0xF1: {
         bootRomEnabled = value & 0x80;
@@ -277,6 +312,17 @@ void Spc700::step() {
     if (resumeStep == 0)
         opcode = fetch();
     dispatch[opcode](*this);
+    credit();
+}
+
+void Spc700::run() {
+    if (resumeStep != 0 && cycleBalance < 0)
+        runDispatch[opcode](*this);
+    while (cycleBalance < 0) {
+        opcode = fetch();
+        runDispatch[opcode](*this);
+    }
+    credit();
 }
 
 } // namespace kazo::snes

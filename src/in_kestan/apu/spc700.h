@@ -27,10 +27,8 @@ extern const std::array<u8, 64> spc700_bootRom;
 class Spc700 {
 public:
     void reset();
-    void run() {
-        while (cycleBalance < 0)
-            step();
-    }
+    // Whole instructions, and the stages of a move, while the balance is negative.
+    void run();
     // One instruction, or one stage of a move.
     void step();
     u8 readPort(u32 port) const { return ram[0xF4 + (port & 3)]; }
@@ -38,7 +36,7 @@ public:
     u8 statusByte() const;
     void setStatusByte(u8 value);
 
-    s32 cycleBalance = 0; // The processor runs while it is negative.
+    s32 cycleBalance = 0; // The processor runs while it is negative; `owe` lowers it.
     std::unique_ptr<u8[]> ram = std::make_unique<u8[]>(0x10000);
     u32 opcode = 0;
     u32 resumeStep = 0; // The next stage of a move; 0 fetches a new opcode.
@@ -55,17 +53,28 @@ public:
     u32 aux4 = 0, aux5 = 0;
     Spc700Timer timer0{}, timer1{}, timer2{};
     u32 timerClocks = 0; // Spent since the timers last counted.
+    // The balance up to which the timers and the S-DSP have been given their clocks.
+    s32 creditedBalance = 0;
 
     // The bus, a clock an access.
     void clock() { idle(1); }
-    // The timers are seen only through the I/O page, so they count the clocks owed to them when it is reached.
-    void idle(u32 clocks) {
-        timerClocks += clocks;
-        cycleBalance += static_cast<s32>(clocks);
-        sdsp.pendingClocks += static_cast<s32>(clocks);
+    // A clock only raises the balance. The timers and the S-DSP are seen only through the I/O page, so the clocks
+    // they are owed are handed on when it is reached, and when a step or a run ends.
+    void idle(u32 clocks) { cycleBalance += static_cast<s32>(clocks); }
+    void credit() {
+        const s32 owed = cycleBalance - creditedBalance;
+        creditedBalance = cycleBalance;
+        timerClocks += static_cast<u32>(owed);
+        sdsp.pendingClocks += owed;
+    }
+    // Lowers the balance by what the main processor's time is worth.
+    void owe(s32 clocks) {
+        cycleBalance -= clocks;
+        creditedBalance -= clocks;
     }
     // Brings the timers up to the current clock.
     void syncTimers() {
+        credit();
         tick<128>(timer0, timerClocks);
         tick<128>(timer1, timerClocks);
         tick<16>(timer2, timerClocks);

@@ -5,6 +5,8 @@
 #include "common/bits.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace kazo::ncsf {
 namespace {
@@ -35,8 +37,9 @@ constexpr u32 lookAhead = 9;
 constexpr u32 runSamples = 256;
 constexpr u32 runSpare = 3;
 
-// Frames that the sinc filter takes at once.
+// Frames that the sinc filter takes at once. Their positions are worked out in pairs.
 constexpr std::size_t sincBatch = 64;
+static_assert(sincBatch % 2 == 0);
 
 // Converting through a signed integer is a single instruction in 32-bit code too.
 u32 WholePart(double position) {
@@ -45,6 +48,31 @@ u32 WholePart(double position) {
 
 double Fraction(double position) {
     return position - static_cast<s32>(position);
+}
+
+// Two positions, and their whole parts.
+using Positions = double __attribute__((vector_size(2 * sizeof(double))));
+using Wholes = s32 __attribute__((vector_size(2 * sizeof(s32))));
+
+// Converts samples eight at a time, in vector registers.
+void ConvertSamples(const s16* from, u32 count, double* to) {
+    using Block = s16 __attribute__((vector_size(8 * sizeof(s16))));
+    using Words = s32 __attribute__((vector_size(4 * sizeof(s32))));
+    using Values = double __attribute__((vector_size(4 * sizeof(double))));
+    u32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Block block;
+        std::memcpy(&block, from + i, sizeof block);
+        // Each sample fills both halves of a word, and the shift takes the upper one down with its sign.
+        const Values low = __builtin_convertvector(
+            std::bit_cast<Words>(__builtin_shufflevector(block, block, 0, 0, 1, 1, 2, 2, 3, 3)) >> 16, Values);
+        const Values high = __builtin_convertvector(
+            std::bit_cast<Words>(__builtin_shufflevector(block, block, 4, 4, 5, 5, 6, 6, 7, 7)) >> 16, Values);
+        std::memcpy(to + i, &low, sizeof low);
+        std::memcpy(to + i + 4, &high, sizeof high);
+    }
+    for (; i < count; ++i)
+        to[i] = from[i];
 }
 
 } // namespace
@@ -183,8 +211,7 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
     std::copy_n(&history[cursor.historyWrite], ringSize, row.begin());
     const u32 next = WholePart(cursor.position) + lookAhead;
     const u32 count = std::min({totalLength - next, static_cast<u32>((end - frame) * step) + runSpare, runSamples});
-    std::copy_n(source + next, count, row.begin() + ringSize);
-    const auto taps = [&] { return RunTaps{&row[WholePart(cursor.position) + lookAhead - next]}; };
+    ConvertSamples(source + next, count, &row[ringSize]);
 
     // The filter takes the frames a batch at a time, which keeps its tables and its loop apart from the mixing.
     const SincFilter::Stretch stretch = SincFilter::StretchFor(step);
@@ -192,11 +219,19 @@ void Channel::MixSincRun(Cursor& cursor, std::size_t frame, std::size_t end, dou
         const std::size_t frames = std::min(end - frame, sincBatch);
         std::array<RunTaps, sincBatch> batchTaps;
         std::array<double, sincBatch> fractions, samples;
-        for (std::size_t i = 0; i < frames; ++i) {
-            batchTaps[i] = taps();
-            fractions[i] = Fraction(cursor.position);
-            cursor.position += step;
+        // The positions are a running sum, but their whole parts and fractions can be taken two at a time.
+        double running = cursor.position;
+        for (std::size_t i = 0; i < frames; i += 2) {
+            const Positions at = {running, running + step};
+            const Wholes whole = __builtin_convertvector(at, Wholes);
+            const Positions fraction = at - __builtin_convertvector(whole, Positions);
+            std::memcpy(&fractions[i], &fraction, sizeof fraction);
+            batchTaps[i] = RunTaps{&row[static_cast<u32>(whole[0]) + lookAhead - next]};
+            batchTaps[i + 1] = RunTaps{&row[static_cast<u32>(whole[1]) + lookAhead - next]};
+            // An odd batch ends halfway through its last pair; the arrays have room for the pair.
+            running = i + 1 < frames ? at[1] + step : at[1];
         }
+        cursor.position = running;
         sincFilter->Interpolate(std::span(batchTaps).first(frames), std::span(fractions).first(frames), stretch,
                                 samples);
         for (std::size_t i = 0; i < frames; ++i)

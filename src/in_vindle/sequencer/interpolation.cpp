@@ -30,19 +30,20 @@ template <typename Value>
 struct Kernel {
     Value Weight(int tap) const { return tap <= 0 ? before[-tap] : after[tap - 1]; }
 
-    // `h`(tap) is the sample at a tap.
+    // `h`(tap) is the sample at a tap. Each sum starts from its first term rather than from 0, which is one addition
+    // less on the chain, and gives the same sum but for the sign of a sum that is 0.
     [[gnu::always_inline]] Value Apply(auto h) const {
-        Value sum{};
+        Value sum = h(Taps::first) * Weight(Taps::first);
 #pragma GCC unroll 16
-        for (int tap = Taps::first; tap <= Taps::last; ++tap)
+        for (int tap = Taps::first + 1; tap <= Taps::last; ++tap)
             sum += h(tap) * Weight(tap);
         return sum;
     }
 
     [[gnu::always_inline]] Value TotalWeight() const {
-        Value sum{};
+        Value sum = Weight(Taps::last);
 #pragma GCC unroll 16
-        for (int tap = Taps::last; tap >= Taps::first; --tap)
+        for (int tap = Taps::last - 1; tap >= Taps::first; --tap)
             sum += Weight(tap);
         return sum;
     }
@@ -91,6 +92,20 @@ void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double>
                              std::span<double> points) const {
     // The filter is open or closed for the whole run, so each has a loop of its own.
     const auto run = [&]<bool closed> {
+        // The tables are larger than the cache. Each point's rows are asked for before the filter reaches the first
+        // point, so that their misses overlap. The stretched sinc's reads are left to come as they do: asking for all
+        // sixteen costs more than they wait.
+        for (const double pointFraction : fraction) {
+            const std::size_t phase = PhaseOf(pointFraction);
+            if constexpr (closed) {
+                __builtin_prefetch(&windowTable[phase]);
+                __builtin_prefetch(&windowTable[resolution - phase]);
+            } else {
+                __builtin_prefetch(&openKernel[phase]);
+                __builtin_prefetch(&openKernel[resolution - phase]);
+                __builtin_prefetch(&openTotalWeight[phase]);
+            }
+        }
         std::size_t i = 0;
         for (; i + 1 < h.size(); i += 2) {
             const auto pair =
@@ -111,7 +126,7 @@ void SincFilter::Interpolate(std::span<const RunTaps> h, std::span<const double>
 template <bool closed, typename Samples>
 [[gnu::always_inline]] inline std::array<double, 2>
 SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> fraction, Stretch stretch) const {
-    const std::array phase = {static_cast<int>(fraction[0] * resolution), static_cast<int>(fraction[1] * resolution)};
+    const std::array phase = {PhaseOf(fraction[0]), PhaseOf(fraction[1])};
     Kernel<Lanes> kernel;
     Lanes totalWeight;
     if constexpr (!closed) {
@@ -123,21 +138,24 @@ SincFilter::InterpolatePair(std::array<Samples, 2> h, std::array<double, 2> frac
         totalWeight = Lanes{openTotalWeight[phase[0]], openTotalWeight[phase[1]]};
     } else {
         // The sinc is stretched, and the window stays.
-        const std::size_t stride = stretch.stride;
+        std::size_t stride = stretch.stride;
+        // Tap i before the point reads the sinc at offset + i * stride, tap i after it at stride - offset + i * stride:
+        // a row for each lane and side, all four read at one index that steps. Left to itself the compiler steps four
+        // indexes, or works out the stride's multiples once for all pairs and spills them. Empty statements of
+        // assembly hide the stride from one pair to the next, and each step of the index, so it cannot.
+        asm volatile("" : "+r"(stride));
         const std::array<std::size_t, 2> offset = {stride * phase[0] / resolution, stride * phase[1] / resolution};
-        // Tap i before the point reads the sinc at i * stride + offset, tap i after it at (i + 1) * stride - offset.
-        std::array before = offset;
-        std::array after = {stride - offset[0], stride - offset[1]};
+        const std::array before = {&sincTable[offset[0]], &sincTable[offset[1]]};
+        const std::array after = {&sincTable[stride - offset[0]], &sincTable[stride - offset[1]]};
+        std::size_t at = 0;
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < reach; ++i) {
-            kernel.before[i] = Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} *
-                               Lanes{sincTable[before[0]], sincTable[before[1]]};
+            kernel.before[i] =
+                Lanes{windowTable[phase[0]][i], windowTable[phase[1]][i]} * Lanes{before[0][at], before[1][at]};
             kernel.after[i] = Lanes{windowTable[resolution - phase[0]][i], windowTable[resolution - phase[1]][i]} *
-                              Lanes{sincTable[after[0]], sincTable[after[1]]};
-            for (std::size_t lane = 0; lane < 2; ++lane) {
-                before[lane] += stride;
-                after[lane] += stride;
-            }
+                              Lanes{after[0][at], after[1][at]};
+            at += stride;
+            asm("" : "+r"(at));
         }
         totalWeight = kernel.TotalWeight();
     }

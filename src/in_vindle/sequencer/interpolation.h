@@ -87,6 +87,12 @@ private:
 
     SincFilter();
 
+    // The entry at or below a fraction of the way from one tap to the next. Converting through a signed integer of
+    // the width of a pointer is a single instruction, and the result needs no widening to index a table.
+    static std::size_t PhaseOf(double fraction) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(fraction * resolution));
+    }
+
     template <bool closed, typename Samples>
     [[gnu::always_inline]] std::array<double, 2> InterpolatePair(std::array<Samples, 2> h,
                                                                  std::array<double, 2> fraction, Stretch stretch) const;

@@ -103,6 +103,27 @@ TEST_F(RingTest, HermiteFollowsAStraightLineAtHalfSteps) {
     }
 }
 
+TEST_F(RingTest, HermiteOvershootOfAFullScaleSquareClipsAndMidpointsTruncateTowardZero) {
+    // At half steps every weight is a power of two, so the values below are exact. Halfway along a full-scale edge the
+    // curve is at -0.5 (right: +0.5); halfway between two equal peaks it overshoots by a quarter.
+    ring.step = 0.5f;
+    for (const s16 left : {32767, 32767, -32768, -32768, 32767, 32767, -32768, -32768})
+        ring.push(left, static_cast<s16>(-1 - left));
+    s16 out[32];
+    ASSERT_EQ(ring.available(), 32);
+    ring.read(out, 32);
+    struct Frame {
+        int index;
+        s16 left, right;
+    };
+    const Frame frames[] = {{9, 0, 0},  {10, -32768, 32767}, {11, -32768, 32767}, {12, -32768, 32767},
+                            {13, 0, 0}, {14, 32767, -32768}, {15, 32767, -32768}};
+    for (const Frame& frame : frames) {
+        EXPECT_EQ(out[2 * frame.index], frame.left) << frame.index;
+        EXPECT_EQ(out[2 * frame.index + 1], frame.right) << frame.index;
+    }
+}
+
 TEST(ApuDrain, MuteOrShortageGiveSilence) {
     SoundUnit unit(44100);
     for (s16 i = 0; i < 100; ++i)

@@ -2,6 +2,7 @@
 // answers follow from the hardware's arithmetic: a BRR nibble of 4 with shift 11 is 8192, the full GAIN 0x7F0 keeps
 // 8128 of it, and the voice and main volumes of 0x7F leave 8064 and then 8001.
 
+#include "common/bits.h"
 #include "fixtures/sound.h"
 #include "in_kestan/apu/sound_unit.h"
 
@@ -306,6 +307,52 @@ TEST_F(SDspTest, AdsrAttacksDecaysToTheSustainLevelAndHolds) {
     EXPECT_EQ(sdsp.voices[0].envelopePhase, EnvelopePhase::Sustain);
     EXPECT_NEAR(envelope.back(), 0x400, 8);
     EXPECT_EQ(envelope[1800], envelope.back());
+}
+
+// Each filter against its published arithmetic, worked out here on the looping block's stream: the twelve samples the
+// voice holds must be twelve in a row of it. A shift of 10 lets the filters clip, and doubling then wraps.
+TEST_F(SDspTest, BrrFiltersPredictFromTheLastTwoSamples) {
+    for (const u8 filter : {1, 2, 3}) {
+        const std::array<u8, 9> block = {
+            static_cast<u8>(0xA3 | filter << 2), 0x7F, 0x19, 0xE2, 0x4C, 0x80, 0x3F, 0xA5, 0x17};
+        std::vector<s32> stream;
+        s32 previous = 0, older = 0;
+        for (int pass = 0; pass < 8; ++pass) {
+            for (int i = 1; i < 9; ++i) {
+                for (const int half : {4, 0}) {
+                    s32 sample = (signExtend<4>(block[i] >> half) << 10) >> 1;
+                    const s32 p1 = previous, p2 = older >> 1;
+                    if (filter == 1)
+                        sample += (p1 >> 1) + ((-p1) >> 5);
+                    else if (filter == 2)
+                        sample += p1 - p2 + (p2 >> 4) + ((-3 * p1) >> 6);
+                    else
+                        sample += p1 - p2 + ((-13 * p1) >> 7) + ((3 * p2) >> 4);
+                    sample = static_cast<s16>(std::clamp(sample, -32768, 32767) * 2);
+                    stream.push_back(sample);
+                    older = previous;
+                    previous = sample;
+                }
+            }
+        }
+
+        place(block);
+        voice(0);
+        SDspVoice& decoded = sdsp.voices[0];
+        std::fill(std::begin(decoded.decodedHistory), std::end(decoded.decodedHistory), 0);
+        keyOn(1);
+        run(40);
+        bool found = false;
+        for (std::size_t end = 12; end <= stream.size() && !found; end += 4) {
+            found = true;
+            for (int k = 0; k < 12; ++k)
+                found = found && decoded.decodedHistory[(decoded.historyIndex + k) % 12] == stream[end - 12 + k];
+        }
+        EXPECT_TRUE(found) << "filter " << int{filter};
+        sdsp.writeRegister(KOFF, 1);
+        run(40);
+        sdsp.writeRegister(KOFF, 0);
+    }
 }
 
 TEST_F(SDspTest, LargeShiftsGiveMinus2048OrZero) {

@@ -124,7 +124,7 @@ TEST_F(Spc700Test, AMoveSeesAPortWrittenBetweenItsStages) {
     cpu.ram[0x0300] = 0xE4; // MOV A,$F4
     cpu.ram[0x0301] = 0xF4;
     cpu.pc = 0x0300;
-    cpu.cycleBalance = -1;
+    cpu.owe(1);
     cpu.run(); // opcode and operand
     EXPECT_EQ(cpu.resumeStep, 1u);
     apu_inPorts[0] = 0x42;

@@ -24,8 +24,11 @@ bool touchesIo(const Json& state) {
     return false;
 }
 
+// A stage a call as `step` runs the moves, or as `run` runs them while the balance lasts.
+enum class Drive { ByStep, ByRun };
+
 // What differs from the case's final state, or nothing.
-std::string runCase(const Json& test) {
+std::string runCase(const Json& test, Drive drive) {
     Spc700& cpu = spc700;
     cpu.reset();
     cpu.bootRomEnabled = false;
@@ -39,9 +42,16 @@ std::string runCase(const Json& test) {
     for (const Json& pair : initial["ram"].items)
         cpu.ram[pair.items[0].value()] = static_cast<u8>(pair.items[1].value());
 
-    do
-        cpu.step();
-    while (cpu.resumeStep != 0);
+    const u32 cycles = test["cycleCount"].value();
+    if (drive == Drive::ByStep) {
+        do
+            cpu.step();
+        while (cpu.resumeStep != 0);
+    } else {
+        // Owed exactly the instruction's clocks, the run ends with it.
+        cpu.owe(static_cast<s32>(cycles));
+        cpu.run();
+    }
 
     std::string differences;
     const auto check = [&](const char* name, u32 actual, u32 expected) {
@@ -59,7 +69,8 @@ std::string runCase(const Json& test) {
         const u32 address = pair.items[0].value();
         check(("ram[" + std::to_string(address) + "]").c_str(), cpu.ram[address], pair.items[1].value());
     }
-    check("cycles", static_cast<u32>(cpu.cycleBalance), test["cycleCount"].value());
+    check("cycles", static_cast<u32>(cpu.cycleBalance + (drive == Drive::ByRun ? cycles : 0)), cycles);
+    check("stage", cpu.resumeStep, 0);
     return differences;
 }
 
@@ -82,9 +93,11 @@ TEST(Spc700Vectors, EveryOpcodeMatchesThePublishedCases) {
         const u32 opcode = static_cast<u32>(std::stoul(test["name"].text.substr(0, 2), nullptr, 16));
         run.insert(opcode);
         ++cases;
-        const std::string differences = runCase(test);
-        if (!differences.empty() && failed.insert(opcode).second)
-            firstFailure[opcode] = test["name"].text + ":" + differences;
+        for (const Drive drive : {Drive::ByStep, Drive::ByRun}) {
+            const std::string differences = runCase(test, drive);
+            if (!differences.empty() && failed.insert(opcode).second)
+                firstFailure[opcode] = test["name"].text + (drive == Drive::ByRun ? " (run)" : "") + ":" + differences;
+        }
     }
     EXPECT_EQ(run.size(), 256u);
     EXPECT_GT(cases, 5000) << skipped << " skipped";

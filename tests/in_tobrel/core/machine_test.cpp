@@ -3,6 +3,8 @@
 
 #include "fixtures/twosf/demo_tune.h"
 #include "fixtures/twosf/running_ds.h"
+#include "in_tobrel/core/armcpu.h"
+#include "in_tobrel/core/frame_loop.h"
 #include "in_tobrel/core/io_registers.h"
 #include "in_tobrel/core/mmu.h"
 #include "in_tobrel/core/sound/sound_output.h"
@@ -114,6 +116,57 @@ TEST_P(MachineTest, TheArm7GetsItsInterruptsDuringALongDelayOfTheArm9) {
                            .Play(dsToneChannel, dsTone)
                            .ThenRepeat();
     ExpectTone(Play(DsCartridge{.arm9 = DsScript().Wait(0x7FFFFFFF).ThenRepeat(), .arm7 = arm7}.Build(), 1000));
+}
+
+// Each processor's code is a few blocks of known length, one instruction each where the time matters, so that the
+// interpreter and the compiled blocks start them at the same times. A move costs a cycle and a branch three, and an
+// ARM7 cycle counts as two. The ARM9 goes first at equal times, and the ARM7 follows at once, even when the ARM9's
+// instruction there has stopped the machine.
+TEST_P(MachineTest, AtEqualTimesTheArm9GoesFirstAndTheArm7FollowsAtOnce) {
+    constexpr u32 movR0Shared = 0xE3A00621, movR1Five = 0xE3A01005, movR2Zero = 0xE3A02000, movR2Seven = 0xE3A02007;
+    constexpr u32 nop = 0xE1A03003, next = 0xEAFFFFFF, self = 0xEAFFFFFE, undefined = 0xE7F000F0;
+    constexpr u32 storeR1 = 0xE5801000, countDown = 0xE2511001, loopBack = 0x1AFFFFFC, loadR2 = 0xE5902000;
+    static_assert(movR0Shared == (0xE3A00600 | dsSampleAddress >> 20));
+    const auto code = [](std::initializer_list<u32> before, int nops, std::initializer_list<u32> after) {
+        Bytes bytes;
+        for (const u32 word : before)
+            appendLE<u32>(bytes, word);
+        for (int i = 0; i < nops; ++i)
+            appendLE<u32>(bytes, nop);
+        for (const u32 word : after)
+            appendLE<u32>(bytes, word);
+        return bytes;
+    };
+    // After its nops and three branches the ARM9 stops the machine at 9 + nops; the ARM7 sets r2 at 10.
+    const auto stop = [&](int nops) {
+        return DsCartridge{.arm9 = code({}, nops, {next, next, next, undefined, self}),
+                           .arm7 = code({movR2Zero, nop, next}, 0, {movR2Seven, self})}
+            .Build();
+    };
+    // From 5 + the ARM9's nops on, rounds of 8 cycles (a store of 4, a count of 1, a branch of 3) store 5, 4, 3...
+    // into a word that the ARM7 reads at 14.
+    const auto count = [&](int nops) {
+        return DsCartridge{.arm9 = code({movR0Shared, movR1Five}, nops, {next, storeR1, countDown, loopBack, self}),
+                           .arm7 = code({movR0Shared, next, next}, 0, {loadR2, self})}
+            .Build();
+    };
+    const struct {
+        const char* what;
+        Bytes cartridge;
+        u32 r2;
+    } cases[] = {
+        {"the ARM9 stops the machine before the ARM7's time", stop(0), 0},
+        {"the ARM9 stops it at the ARM7's time, within a run", stop(1), 7},
+        {"the ARM9 stops it after the ARM7's time", stop(2), 7},
+        {"the ARM9 stores before the ARM7 reads", count(0), 4},
+        {"the ARM9 stores at the ARM7's time, in a block that goes round", count(1), 4},
+        {"the ARM9 stores after the ARM7 reads", count(2), 5},
+    };
+    for (const auto& c : cases) {
+        const RunningDs ds(c.cartridge, GetParam());
+        nds_runFrame();
+        EXPECT_EQ(armcpu_arm7.R[2], c.r2) << c.what;
+    }
 }
 
 TEST_P(MachineTest, AMachineThatStopsGivesWhatItHadMadeAndThenSilence) {
