@@ -117,11 +117,13 @@ inline constexpr u32 longestInstruction = 4;
     snes_runDueEvents();
 }
 
+// The two ways into the handlers. The handlers are built to expect the stack aligned to 16 bytes (see
+// cpu/CMakeLists.txt), which a 32-bit Windows caller need not keep, so these two align it on entry.
 // Runs the processor from one V-blank start to the next.
-void snes_runFrame();
+[[gnu::force_align_arg_pointer]] void snes_runFrame();
 // One instruction as the main loop runs it, between its interrupt tests: the opcode fetch, the block-end test, the
 // handler, and the code pointer for wherever PC then is.
-void snes_runInstruction();
+[[gnu::force_align_arg_pointer]] void snes_runInstruction();
 // Cycles from now to dot-cycle `h` of line `v`, in the next frame when that position has passed.
 s32 snes_cyclesUntil(s32 h, s32 v);
 // Places the next timer IRQ after a change of its registers or at its firing. `immediate`: a V position on the
