@@ -141,8 +141,9 @@ TEST(SnsfChainTest, FilesAreLaidOverEachOther) {
         KazoPlayer_SNSF player(folder.Path() / test.files[0].name);
         player.SetSampleRate(44100);
         const bool loaded = player.Load();
-        if (!test.maps)
+        if (!test.maps) {
             EXPECT_FALSE(loaded);
+        }
         EXPECT_TRUE(player.RomImage() == test.rom);
         EXPECT_TRUE(player.SramImage() == test.sram);
     }

@@ -8,6 +8,7 @@
 #include "in_kestan/cpu/isa.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kazo::snes {
@@ -17,7 +18,6 @@ SnesTimings snesTimings;
 
 namespace {
 
-constexpr u32 longestInstruction = 4;
 static_assert(std::ranges::max(isa::sizeTable(false, false)) == longestInstruction);
 
 // Line 240 of every other field is 4 master cycles short, unless the picture is interlaced.
@@ -108,22 +108,30 @@ s32 shortLineCorrection(u32 hIrqCycle) {
     return (hIrqCycle < 327 ? 2 : 0) + (hIrqCycle < 323 ? 2 : 0);
 }
 
-// One instruction: its opcode fetch and its handler. The code pointer serves the fetch where it may. An instruction
-// may reach into the next 4 KB block, which need not follow this one in host memory; only one that starts in the
-// block's last few bytes can, and for the others the size need not be looked up. One that does runs from the Slow
-// table unless the two blocks are contiguous.
-[[gnu::always_inline]] inline void runInstruction() {
+// The processor's place and time between instructions, which `snesRegs.pc24` and `snesCpu.cycles` hold as well.
+struct Position {
+    u32 pc24;
+    s32 cycles;
+};
+
+// One instruction at `at`: its opcode fetch and its handler, which may run up to `chain` more while nothing else
+// falls between them; `at` moves to where they leave the processor. The code pointer serves the fetch where it may. An
+// instruction may reach into the next 4 KB block, which need not follow this one in host memory; only one that starts
+// in the block's last few bytes can, and for the others the size need not be looked up. One that does runs from the
+// Slow table unless the two blocks are contiguous, and runs alone: the code pointer is taken anew after it.
+[[gnu::always_inline]] inline void runInstruction(Position& at, u32 chain) {
     SnesCpuState& c = snesCpu;
-    const u32 pc24 = snesRegs.pc24;
-    const u16 pc = static_cast<u16>(pc24);
+    const u16 pc = static_cast<u16>(at.pc24);
     u8 opcode;
     OpHandler handler;
+    s32 cycles = at.cycles;
     if (c.codeBase) {
         opcode = c.codeBase[pc];
-        c.cycles += c.accessCycles;
+        cycles += c.accessCycles;
         handler = cpuExec.opTable[opcode];
     } else {
-        opcode = mem_read8(pc24);
+        opcode = mem_read8(at.pc24);
+        cycles = c.cycles;
         busLatch = opcode;
         handler = opTableSlow[opcode];
     }
@@ -134,36 +142,51 @@ s32 shortLineCorrection(u32 hIrqCycle) {
         if (c.codeBase != previous || pc >= 0xF000)
             handler = opTableSlow[opcode];
     }
-    snesRegs.pc24 = (pc24 & 0xFF0000) | static_cast<u16>(pc + 1);
-    handler();
+    const HandlerExit exit = handler((at.pc24 & 0xFF0000) | static_cast<u16>(pc + 1), cycles, crossing ? 0 : chain);
+    at = {exit.pc24, exit.cycles};
     // WAI, STP and the block moves step back into the block they started in.
     if (crossing)
-        c.codeBase = mem_blockBase(snesRegs.pc24);
+        c.codeBase = mem_blockBase(at.pc24);
+}
+
+// Where the processor is after something other than an instruction has moved it.
+Position currentPosition() {
+    return {snesRegs.pc24, snesCpu.cycles};
 }
 
 } // namespace
 
 void snes_runInstruction() {
-    runInstruction();
+    Position at = currentPosition();
+    runInstruction(at, 0);
 }
 
+namespace {
+
+// The kind that follows each kind, and the field of `SnesTimings` that places it in the line. Any kind outside the
+// cycle is followed by the H-blank.
+struct Successor {
+    EventKind kind;
+    s32 SnesTimings::*position;
+};
+
+constexpr std::array<Successor, EV_REFRESH + 1> successors{{
+    {EV_HBLANK, &SnesTimings::hblankCycle},
+    {EV_HDMA_RUN, &SnesTimings::hdmaRunCycle},     // after EV_HBLANK
+    {EV_LINE_END, &SnesTimings::lineLength},       // after EV_HDMA_RUN
+    {EV_HDMA_SETUP, &SnesTimings::hdmaSetupCycle}, // after EV_LINE_END
+    {EV_DRAW, &SnesTimings::drawCycle},            // after EV_HDMA_SETUP
+    {EV_REFRESH, &SnesTimings::refreshCycle},      // after EV_DRAW
+    {EV_HBLANK, &SnesTimings::hblankCycle},        // after EV_REFRESH
+}};
+
+} // namespace
+
 void snes_scheduleNext() {
-    const SnesTimings& t = snesTimings;
-    struct Next {
-        u8 kind;
-        s32 at;
-    };
-    Next next{};
-    switch (snesCpu.pendingEvent) {
-    case EV_HBLANK: next = {EV_HDMA_RUN, t.hdmaRunCycle}; break;
-    case EV_HDMA_RUN: next = {EV_LINE_END, t.lineLength}; break;
-    case EV_LINE_END: next = {EV_HDMA_SETUP, t.hdmaSetupCycle}; break;
-    case EV_HDMA_SETUP: next = {EV_DRAW, t.drawCycle}; break;
-    case EV_DRAW: next = {EV_REFRESH, t.refreshCycle}; break;
-    default: next = {EV_HBLANK, t.hblankCycle}; break;
-    }
+    const u8 kind = snesCpu.pendingEvent;
+    const Successor& next = successors[kind < successors.size() ? kind : 0];
     snesCpu.pendingEvent = next.kind;
-    snesCpu.nextEventCycle = next.at;
+    snesCpu.nextEventCycle = snesTimings.*next.position;
 }
 
 void snes_doHEvent() {
@@ -190,19 +213,28 @@ void snes_doHEvent() {
     }
 }
 
+void snes_runEvents() {
+    do
+        snes_doHEvent();
+    while (snesCpu.cycles >= snesCpu.nextEventCycle);
+}
+
 void snes_runFrame() {
     SnesCpuState& c = snesCpu;
     SnesTimings& t = snesTimings;
     c.flags &= ~FRAME_DONE;
+    // Only the interrupt entries, the wake from WAI and the events move the processor other than its instructions.
+    Position at = currentPosition();
     for (;;) {
-        if (c.nmiRequested && c.cycles >= t.nmiLineCycle) {
+        if (c.nmiRequested && at.cycles >= t.nmiLineCycle) {
             c.nmiRequested = 0;
             t.nmiLineCycle = noNmiCycle;
             wakeFromWai();
             applyPendingFlags();
             cpu_enterNmi();
+            at = currentPosition();
         }
-        if (c.cycles >= t.irqNextCycle) {
+        if (at.cycles >= t.irqNextCycle) {
             snes_recomputeIrqCycles(false);
             c.irqRequested = 1;
         }
@@ -212,14 +244,18 @@ void snes_runFrame() {
                 applyPendingFlags();
                 cpu_enterIrq();
             }
+            at = currentPosition();
         }
         applyPendingFlags();
         if (c.flags & FRAME_DONE)
             break;
 
-        runInstruction();
+        runInstruction(at, handlerChain);
         // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
-        snes_runDueEvents();
+        if (at.cycles >= c.nextEventCycle) [[unlikely]] {
+            snes_runEvents();
+            at.cycles = c.cycles;
+        }
     }
     cpu_flagsToP();
 }

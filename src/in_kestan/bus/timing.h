@@ -85,25 +85,45 @@ extern SnesTimings snesTimings;
 // Performs the pending event and schedules the next.
 void snes_doHEvent();
 void snes_scheduleNext();
+// Every event that has come due, in order.
+void snes_runEvents();
 
-inline void snes_runDueEvents() {
-    while (snesCpu.cycles >= snesCpu.nextEventCycle)
-        snes_doHEvent();
+// Only the test stays in the caller: an access costs one compare, and the code of the events is not copied into every
+// handler.
+[[gnu::always_inline]] inline void snes_runDueEvents() {
+    if (snesCpu.cycles >= snesCpu.nextEventCycle) [[unlikely]]
+        snes_runEvents();
+}
+
+// The most bytes an instruction has, opcode included.
+inline constexpr u32 longestInstruction = 4;
+
+// Whether the main loop, after an instruction that leaves the processor at `pc24` and `cycles`, would do nothing before
+// the next but fetch its opcode through the code pointer: no interrupt or flag change pending, no event due, the frame
+// not over, and all of the next instruction inside the code pointer's block.
+[[gnu::always_inline]] inline bool snes_nextFollowsAtOnce(u32 pc24, s32 cycles) {
+    const SnesCpuState& c = snesCpu;
+    const SnesTimings& t = snesTimings;
+    return !(c.nmiRequested | c.irqRequested) && t.iFlagPending == 0 && !(c.flags & FRAME_DONE) &&
+           cycles < c.nextEventCycle && cycles < t.irqNextCycle && c.codeBase != nullptr &&
+           (pc24 & 0xFFF) <= 0xFFF - longestInstruction;
 }
 
 // Time the processor spends; DMA keeps its own account while it runs.
-inline void snes_addCycles(s32 n) {
+[[gnu::always_inline]] inline void snes_addCycles(s32 n) {
     if (snesCpu.anyDmaActive)
         return;
     snesCpu.cycles += n;
     snes_runDueEvents();
 }
 
+// The two ways into the handlers. The handlers are built to expect the stack aligned to 16 bytes (see
+// cpu/CMakeLists.txt), which a 32-bit Windows caller need not keep, so these two align it on entry.
 // Runs the processor from one V-blank start to the next.
-void snes_runFrame();
+[[gnu::force_align_arg_pointer]] void snes_runFrame();
 // One instruction as the main loop runs it, between its interrupt tests: the opcode fetch, the block-end test, the
 // handler, and the code pointer for wherever PC then is.
-void snes_runInstruction();
+[[gnu::force_align_arg_pointer]] void snes_runInstruction();
 // Cycles from now to dot-cycle `h` of line `v`, in the next frame when that position has passed.
 s32 snes_cyclesUntil(s32 h, s32 v);
 // Places the next timer IRQ after a change of its registers or at its firing. `immediate`: a V position on the

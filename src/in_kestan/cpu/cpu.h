@@ -53,7 +53,19 @@ inline void setHighByte(u16& reg, u8 value) {
     reg = static_cast<u16>((reg & 0x00FF) | value << 8);
 }
 
-using OpHandler = void (*)();
+// Where a handler leaves PB:PC and the cycle count, which it also leaves in `snesRegs` and `snesCpu`.
+struct HandlerExit {
+    u32 pc24;
+    s32 cycles;
+};
+
+// A handler is given PB:PC after the opcode and the cycle count after its fetch, and stores them before it starts.
+// The main loop and the handler's first accesses pass them in registers rather than through those stores. Where the
+// main loop would do nothing between this instruction and the next but fetch it, the handler fetches it and hands on
+// to its handler, up to `chain` times: each handler's own indirect jump then predicts which one follows it. The bound
+// keeps the stack short where the compiler does not make the hand-on a jump.
+using OpHandler = HandlerExit (*)(u32 pc24, s32 cycles, u32 chain);
+inline constexpr u32 handlerChain = 32;
 using OpTable = std::array<OpHandler, 256>;
 using SizeTable = std::array<u8, 256>;
 

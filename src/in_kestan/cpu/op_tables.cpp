@@ -8,8 +8,37 @@
 namespace kazo::snes {
 namespace {
 
+// What an instruction does, working on `snesRegs`.
+using Body = void (*)();
+
+// The way back to the main loop. It is a handler of its own, so that a handler leaves by one indirect jump whether it
+// hands on or not, and the compiler need not keep a frame for a call.
+[[gnu::noinline]] HandlerExit backToMainLoop(u32 pc24, s32 cycles, u32) {
+    return {pc24, cycles};
+}
+
+// The handler around a body. Everything the body calls on its fast paths is inlined into it, which lets the compiler
+// keep the program counter and the cycle count in registers between accesses. The Slow table's handlers run code
+// that the code pointer does not serve, so they never hand on.
+template <Table t, Body body>
+[[gnu::flatten]] HandlerExit handlerOf(u32 pc24, s32 cycles, u32 chain) {
+    snesRegs.pc24 = pc24;
+    snesCpu.cycles = cycles;
+    body();
+    pc24 = snesRegs.pc24;
+    cycles = snesCpu.cycles;
+    OpHandler next = backToMainLoop;
+    if (t != Table::Slow && chain != 0 && snes_nextFollowsAtOnce(pc24, cycles)) {
+        next = cpuExec.opTable[snesCpu.codeBase[static_cast<u16>(pc24)]];
+        pc24 = (pc24 & 0xFF0000) | static_cast<u16>(pc24 + 1);
+        cycles += snesCpu.accessCycles;
+        --chain;
+    }
+    return next(pc24, cycles, chain);
+}
+
 template <Table t, isa::Form form>
-constexpr OpHandler handlerFor() {
+constexpr Body bodyFor() {
     using enum isa::Family;
     constexpr isa::Family family = form.family;
     if constexpr (family == Read)
@@ -79,7 +108,7 @@ constexpr OpHandler handlerFor() {
 template <Table t>
 constexpr OpTable makeTable() {
     return []<std::size_t... opcode>(std::index_sequence<opcode...>) {
-        return OpTable{handlerFor<t, isa::decode(opcode)>()...};
+        return OpTable{handlerOf<t, bodyFor<t, isa::decode(opcode)>()>...};
     }
     (std::make_index_sequence<256>());
 }

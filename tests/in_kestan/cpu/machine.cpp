@@ -66,7 +66,7 @@ s32 FlatMachine::stepWith(const OpTable& table) {
     const u8 opcode = snesCpu.codeBase[snesRegs.PC()];
     snesCpu.cycles += snesCpu.accessCycles;
     snesRegs.setPC(snesRegs.pc24 + 1);
-    table[opcode]();
+    table[opcode](snesRegs.pc24, snesCpu.cycles, 0);
     return snesCpu.cycles - start;
 }
 

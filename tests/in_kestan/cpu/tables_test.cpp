@@ -83,7 +83,10 @@ TEST(Tables, FastHandlersReadNoFurtherThanTheirSize) {
             code[0] = static_cast<u8>(opcode);
             snesCpu.codeBase = code.data() - 0x8000;
             snesRegs.setPC(0x8001);
-            (*table)[opcode]();
+            // The handler hands back where it leaves PB:PC and the clock.
+            const HandlerExit exit = (*table)[opcode](snesRegs.pc24, snesCpu.cycles, 0);
+            EXPECT_EQ(exit.pc24, snesRegs.pc24) << "opcode " << opcode << ", P " << p;
+            EXPECT_EQ(exit.cycles, snesCpu.cycles) << "opcode " << opcode << ", P " << p;
             using enum isa::Family;
             constexpr isa::Family movesPc[] = {Branch, Brl, Jump, Jsr, Jsl, Rts, Rtl, Rti, Brk, Cop, Wai, Stp, Move};
             const bool flows = std::ranges::find(movesPc, isa::decode(opcode).family) != std::end(movesPc);
