@@ -197,12 +197,14 @@ constexpr std::array<Spc700Instruction, 256> tableOf = []<std::size_t... op>(std
 
 template <u32 opcode>
 struct MoveByStage {
-    static constexpr Spc700Instruction value = stagedMoves[opcode].plan ? spc700_handlerOf<moveStages<opcode>> : nullptr;
+    static constexpr Spc700Instruction value =
+        stagedMoves[opcode].plan ? spc700_handlerOf<moveStages<opcode>> : nullptr;
 };
 
 template <u32 opcode>
 struct MoveWhileOwed {
-    static constexpr Spc700Instruction value = stagedMoves[opcode].plan ? spc700_handlerOf<moveStagesWhileOwed<opcode>> : nullptr;
+    static constexpr Spc700Instruction value =
+        stagedMoves[opcode].plan ? spc700_handlerOf<moveStagesWhileOwed<opcode>> : nullptr;
 };
 
 // Every opcode: the moves a stage a call (for `step`) or as many stages as the balance allows (for `run`), the rest
