@@ -218,9 +218,10 @@ std::array<Spc700Instruction, 256> withInstructions(std::array<Spc700Instruction
 }
 
 const std::array<Spc700Instruction, 256> dispatch = withInstructions(tableOf<MoveByStage>);
-const std::array<Spc700Instruction, 256> runDispatch = withInstructions(tableOf<MoveWhileOwed>);
 
 } // namespace
+
+const std::array<Spc700Instruction, 256> spc700_runInstructions = withInstructions(tableOf<MoveWhileOwed>);
 
 void Spc700::reset() {
     cycleBalance = 0;
@@ -314,7 +315,7 @@ void Spc700::step() {
     Spc700Bus bus{*this, pc, cycleBalance};
     if (resumeStep == 0)
         opcode = bus.fetch();
-    const Spc700Exit exit = dispatch[opcode](*this, bus.pc, bus.balance);
+    const Spc700Exit exit = dispatch[opcode](*this, bus.pc, bus.balance, 0);
     pc = static_cast<u16>(exit.pc);
     cycleBalance = exit.balance;
     credit();
@@ -323,11 +324,11 @@ void Spc700::step() {
 void Spc700::run() {
     Spc700Exit at{pc, cycleBalance};
     if (resumeStep != 0 && at.balance < 0)
-        at = runDispatch[opcode](*this, at.pc, at.balance);
+        at = spc700_runInstructions[opcode](*this, at.pc, at.balance, spc700_chain);
     while (at.balance < 0) {
         Spc700Bus bus{*this, static_cast<u16>(at.pc), at.balance};
         opcode = bus.fetch();
-        at = runDispatch[opcode](*this, bus.pc, bus.balance);
+        at = spc700_runInstructions[opcode](*this, bus.pc, bus.balance, spc700_chain);
     }
     pc = static_cast<u16>(at.pc);
     cycleBalance = at.balance;

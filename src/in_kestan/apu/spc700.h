@@ -173,16 +173,27 @@ struct Spc700Exit {
 };
 
 // Runs one whole instruction whose opcode has been fetched, or the moves' stages, from the program counter after the
-// opcode and the balance after its fetch; returns both as they stand after it.
-using Spc700Instruction = Spc700Exit (*)(Spc700& cpu, u32 pc, s32 balance);
+// opcode and the balance after its fetch; returns both as they stand after it. While the balance stays negative, it
+// fetches the next opcode and hands on to its handler in `spc700_runInstructions`, up to `chain` times: each
+// handler's own indirect jump then predicts which one follows it. The bound keeps the stack short where the compiler
+// does not make the hand-on a jump.
+using Spc700Instruction = Spc700Exit (*)(Spc700& cpu, u32 pc, s32 balance, u32 chain);
+inline constexpr u32 spc700_chain = 32;
 extern const std::array<Spc700Instruction, 256> spc700_instructions;
+// Every opcode, the moves running as many stages as the balance allows.
+extern const std::array<Spc700Instruction, 256> spc700_runInstructions;
 
-// The handler around an instruction's body, which is inlined into it with every access it makes.
+// The handler around an instruction's body, which is inlined into it with every access it makes. A move that stops
+// between stages leaves the balance at 0 or above, so it never hands on.
 template <void (*body)(Spc700&, Spc700Bus&)>
-[[gnu::flatten]] Spc700Exit spc700_handlerOf(Spc700& cpu, u32 pc, s32 balance) {
+[[gnu::flatten]] Spc700Exit spc700_handlerOf(Spc700& cpu, u32 pc, s32 balance, u32 chain) {
     Spc700Bus bus{cpu, static_cast<u16>(pc), balance};
     body(cpu, bus);
-    return {bus.pc, bus.balance};
+    if (chain == 0 || bus.balance >= 0)
+        return {bus.pc, bus.balance};
+    const u8 next = bus.fetch();
+    cpu.opcode = next;
+    return spc700_runInstructions[next](cpu, bus.pc, bus.balance, chain - 1);
 }
 
 extern Spc700 spc700;
