@@ -92,20 +92,19 @@ constexpr std::array<StagedMove, 256> stagedMoves = [] {
 }();
 
 template <char letter, MoveRegister reg>
-void moveStep(Spc700& cpu, Spc700Bus& bus) {
+void moveStep(Spc700& cpu, Spc700Bus& bus, u16& address) {
     u8* const registers[] = {&cpu.a, &cpu.x, &cpu.y, nullptr};
     u8* const target = registers[static_cast<int>(reg)];
     const auto setNz = [&](u32 result, u32 signBit) {
         cpu.n = result & signBit;
         cpu.z = result == 0;
     };
-    const auto nextInPage = [&] { return cpu.directAddress(cpu.tmpAddress + 1u); };
+    const auto nextInPage = [&] { return cpu.directAddress(address + 1u); };
     const auto memoryBit = [&] {
-        cpu.bitIndex = static_cast<u8>(cpu.tmpAddress >> 13);
-        cpu.tmpAddress &= 0x1FFF;
-        return bus.read(cpu.tmpAddress);
+        cpu.bitIndex = static_cast<u8>(address >> 13);
+        address &= 0x1FFF;
+        return bus.read(address);
     };
-    u16& address = cpu.tmpAddress;
     switch (letter) {
     case 'd': address = cpu.directAddress(bus.fetch()); break;
     case 'l': address = bus.fetch(); break;
@@ -142,12 +141,12 @@ void moveStep(Spc700& cpu, Spc700Bus& bus) {
 
 // The letters of one stage, unrolled.
 template <u32 opcode, u32 stage>
-void moveStage(Spc700& cpu, Spc700Bus& bus) {
+void moveStage(Spc700& cpu, Spc700Bus& bus, u16& address) {
     constexpr StagedMove move = stagedMoves[opcode];
     constexpr u32 begin = move.stageStart[stage];
     constexpr u32 end = move.stageStart[stage + 1] - 1;
     [&]<u32... i>(std::integer_sequence<u32, i...>) {
-        (moveStep<move.plan[begin + i], move.reg>(cpu, bus), ...);
+        (moveStep<move.plan[begin + i], move.reg>(cpu, bus, address), ...);
     }
     (std::make_integer_sequence<u32, end - begin>());
 }
@@ -157,29 +156,34 @@ template <u32 opcode>
 void moveStages(Spc700& cpu, Spc700Bus& bus) {
     constexpr u32 stages = stagedMoves[opcode].stages;
     const u32 stage = cpu.resumeStep++;
+    u16 address = cpu.tmpAddress;
     [&]<u32... s>(std::integer_sequence<u32, s...>) {
-        ((stage == s ? moveStage<opcode, s>(cpu, bus) : void()), ...);
+        ((stage == s ? moveStage<opcode, s>(cpu, bus, address) : void()), ...);
     }
     (std::make_integer_sequence<u32, stages>());
+    cpu.tmpAddress = address;
     if (stage + 1 == stages)
         cpu.resumeStep = 0;
 }
 
 // The stages from `resumeStep` on, for as long as the balance stays negative: what `run` would do by calling `step`
-// once a stage, without going back to the dispatch between them.
+// once a stage, without going back to the dispatch between them. The address is kept for the next stage only where
+// the move stops before it.
 template <u32 opcode>
 void moveStagesWhileOwed(Spc700& cpu, Spc700Bus& bus) {
     constexpr u32 stages = stagedMoves[opcode].stages;
     const u32 first = cpu.resumeStep;
+    u16 address = cpu.tmpAddress;
     bool stopped = false;
     const auto runStage = [&]<u32 s>() {
         if (stopped || s < first)
             return;
-        moveStage<opcode, s>(cpu, bus);
+        moveStage<opcode, s>(cpu, bus, address);
         if (s + 1 == stages) {
             cpu.resumeStep = 0;
         } else if (bus.balance >= 0) {
             cpu.resumeStep = s + 1;
+            cpu.tmpAddress = address;
             stopped = true;
         }
     };
