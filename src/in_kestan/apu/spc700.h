@@ -82,19 +82,10 @@ public:
         tick<16>(timer2, timerClocks);
         timerClocks = 0;
     }
-    u8 read(u16 address) {
-        clock();
-        if (isIo(address))
-            return readIo(address);
-        return readMemory(address);
-    }
+    // One access on its own, through `Spc700Bus`.
+    u8 read(u16 address);
     // Writes under the boot ROM land in the RAM.
-    void write(u16 address, u8 value) {
-        clock();
-        if (isIo(address))
-            writeIo(address, value);
-        ram[address] = value;
-    }
+    void write(u16 address, u8 value);
     static bool isIo(u16 address) { return (address & 0xFFF0) == 0x00F0; }
     // Any address but the I/O page.
     u8 readMemory(u16 address) const {
@@ -150,6 +141,7 @@ struct Spc700Bus {
         }
         return cpu.readMemory(address);
     }
+    // Writes under the boot ROM land in the RAM.
     void write(u16 address, u8 value) {
         clock();
         if (Spc700::isIo(address)) [[unlikely]] {
@@ -166,6 +158,19 @@ struct Spc700Bus {
     void push(u8 value) { write(static_cast<u16>(0x100 | cpu.sp--), value); }
     u8 pop() { return read(static_cast<u16>(0x100 | ++cpu.sp)); }
 };
+
+inline u8 Spc700::read(u16 address) {
+    Spc700Bus bus{*this, pc, cycleBalance};
+    const u8 value = bus.read(address);
+    cycleBalance = bus.balance;
+    return value;
+}
+
+inline void Spc700::write(u16 address, u8 value) {
+    Spc700Bus bus{*this, pc, cycleBalance};
+    bus.write(address, value);
+    cycleBalance = bus.balance;
+}
 
 struct Spc700Exit {
     u32 pc;
