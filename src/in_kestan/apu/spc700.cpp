@@ -92,44 +92,43 @@ constexpr std::array<StagedMove, 256> stagedMoves = [] {
 }();
 
 template <char letter, MoveRegister reg>
-void moveStep(Spc700& cpu) {
+void moveStep(Spc700& cpu, Spc700Bus& bus, u16& address) {
     u8* const registers[] = {&cpu.a, &cpu.x, &cpu.y, nullptr};
     u8* const target = registers[static_cast<int>(reg)];
     const auto setNz = [&](u32 result, u32 signBit) {
         cpu.n = result & signBit;
         cpu.z = result == 0;
     };
-    const auto nextInPage = [&] { return cpu.directAddress(cpu.tmpAddress + 1u); };
+    const auto nextInPage = [&] { return cpu.directAddress(address + 1u); };
     const auto memoryBit = [&] {
-        cpu.bitIndex = static_cast<u8>(cpu.tmpAddress >> 13);
-        cpu.tmpAddress &= 0x1FFF;
-        return cpu.read(cpu.tmpAddress);
+        cpu.bitIndex = static_cast<u8>(address >> 13);
+        address &= 0x1FFF;
+        return bus.read(address);
     };
-    u16& address = cpu.tmpAddress;
     switch (letter) {
-    case 'd': address = cpu.directAddress(cpu.fetch()); break;
-    case 'l': address = cpu.fetch(); break;
-    case 'h': address = static_cast<u16>(address | cpu.fetch() << 8); break;
-    case 'I': cpu.tmpWrite = cpu.fetch(); break;
-    case 'i': cpu.clock(); break;
-    case 'x': cpu.clock(), address = cpu.directAddress(address + cpu.x); break;
-    case 'y': cpu.clock(), address = cpu.directAddress(address + cpu.y); break;
-    case 'X': cpu.clock(), address = static_cast<u16>(address + cpu.x); break;
-    case 'Y': cpu.clock(), address = static_cast<u16>(address + cpu.y); break;
+    case 'd': address = cpu.directAddress(bus.fetch()); break;
+    case 'l': address = bus.fetch(); break;
+    case 'h': address = static_cast<u16>(address | bus.fetch() << 8); break;
+    case 'I': cpu.tmpWrite = bus.fetch(); break;
+    case 'i': bus.clock(); break;
+    case 'x': bus.clock(), address = cpu.directAddress(address + cpu.x); break;
+    case 'y': bus.clock(), address = cpu.directAddress(address + cpu.y); break;
+    case 'X': bus.clock(), address = static_cast<u16>(address + cpu.x); break;
+    case 'Y': bus.clock(), address = static_cast<u16>(address + cpu.y); break;
     case 'm': address = cpu.directAddress(cpu.x); break;
     case 'j': address = static_cast<u16>(address + cpu.y); break;
     case 'n': ++cpu.x; break;
-    case 'p': cpu.tmpWord = cpu.read(address); break;
-    case 'q': address = static_cast<u16>(cpu.tmpWord | cpu.read(nextInPage()) << 8); break;
-    case 'r': *target = cpu.read(address), setNz(*target, 0x80); break;
-    case 'R': cpu.tmpWrite = cpu.tmpRead = cpu.read(address); break;
-    case 'D': cpu.read(address); break;
-    case 'w': cpu.write(address, target ? *target : static_cast<u8>(cpu.tmpWrite)); break;
-    case 'W': cpu.write(nextInPage(), cpu.y); break;
-    case 'a': cpu.a = cpu.read(address); break;
-    case 'b': cpu.y = cpu.read(nextInPage()), setNz(static_cast<u32>(cpu.y << 8 | cpu.a), 0x8000); break;
+    case 'p': cpu.tmpWord = bus.read(address); break;
+    case 'q': address = static_cast<u16>(cpu.tmpWord | bus.read(nextInPage()) << 8); break;
+    case 'r': *target = bus.read(address), setNz(*target, 0x80); break;
+    case 'R': cpu.tmpWrite = cpu.tmpRead = bus.read(address); break;
+    case 'D': bus.read(address); break;
+    case 'w': bus.write(address, target ? *target : static_cast<u8>(cpu.tmpWrite)); break;
+    case 'W': bus.write(nextInPage(), cpu.y); break;
+    case 'a': cpu.a = bus.read(address); break;
+    case 'b': cpu.y = bus.read(nextInPage()), setNz(static_cast<u32>(cpu.y << 8 | cpu.a), 0x8000); break;
     case 'C': {
-        const u8 operand = cpu.read(address);
+        const u8 operand = bus.read(address);
         setNz(static_cast<u8>(cpu.y - operand), 0x80);
         cpu.c = cpu.y >= operand;
         break;
@@ -142,44 +141,49 @@ void moveStep(Spc700& cpu) {
 
 // The letters of one stage, unrolled.
 template <u32 opcode, u32 stage>
-void moveStage(Spc700& cpu) {
+void moveStage(Spc700& cpu, Spc700Bus& bus, u16& address) {
     constexpr StagedMove move = stagedMoves[opcode];
     constexpr u32 begin = move.stageStart[stage];
     constexpr u32 end = move.stageStart[stage + 1] - 1;
     [&]<u32... i>(std::integer_sequence<u32, i...>) {
-        (moveStep<move.plan[begin + i], move.reg>(cpu), ...);
+        (moveStep<move.plan[begin + i], move.reg>(cpu, bus, address), ...);
     }
     (std::make_integer_sequence<u32, end - begin>());
 }
 
 // Reads and raises `resumeStep`; the last stage sets it back to 0.
 template <u32 opcode>
-void moveStages(Spc700& cpu) {
+void moveStages(Spc700& cpu, Spc700Bus& bus) {
     constexpr u32 stages = stagedMoves[opcode].stages;
     const u32 stage = cpu.resumeStep++;
+    u16 address = cpu.tmpAddress;
     [&]<u32... s>(std::integer_sequence<u32, s...>) {
-        ((stage == s ? moveStage<opcode, s>(cpu) : void()), ...);
+        ((stage == s ? moveStage<opcode, s>(cpu, bus, address) : void()), ...);
     }
     (std::make_integer_sequence<u32, stages>());
+    cpu.tmpAddress = address;
     if (stage + 1 == stages)
         cpu.resumeStep = 0;
 }
 
 // The stages from `resumeStep` on, for as long as the balance stays negative: what `run` would do by calling `step`
-// once a stage, without going back to the dispatch between them.
+// once a stage, without going back to the dispatch between them. The address is kept for the next stage only where
+// the move stops before it.
 template <u32 opcode>
-void moveStagesWhileOwed(Spc700& cpu) {
+void moveStagesWhileOwed(Spc700& cpu, Spc700Bus& bus) {
     constexpr u32 stages = stagedMoves[opcode].stages;
     const u32 first = cpu.resumeStep;
+    u16 address = cpu.tmpAddress;
     bool stopped = false;
     const auto runStage = [&]<u32 s>() {
         if (stopped || s < first)
             return;
-        moveStage<opcode, s>(cpu);
+        moveStage<opcode, s>(cpu, bus, address);
         if (s + 1 == stages) {
             cpu.resumeStep = 0;
-        } else if (cpu.cycleBalance >= 0) {
+        } else if (bus.balance >= 0) {
             cpu.resumeStep = s + 1;
+            cpu.tmpAddress = address;
             stopped = true;
         }
     };
@@ -197,12 +201,14 @@ constexpr std::array<Spc700Instruction, 256> tableOf = []<std::size_t... op>(std
 
 template <u32 opcode>
 struct MoveByStage {
-    static constexpr Spc700Instruction value = stagedMoves[opcode].plan ? moveStages<opcode> : nullptr;
+    static constexpr Spc700Instruction value =
+        stagedMoves[opcode].plan ? spc700_handlerOf<moveStages<opcode>> : nullptr;
 };
 
 template <u32 opcode>
 struct MoveWhileOwed {
-    static constexpr Spc700Instruction value = stagedMoves[opcode].plan ? moveStagesWhileOwed<opcode> : nullptr;
+    static constexpr Spc700Instruction value =
+        stagedMoves[opcode].plan ? spc700_handlerOf<moveStagesWhileOwed<opcode>> : nullptr;
 };
 
 // Every opcode: the moves a stage a call (for `step`) or as many stages as the balance allows (for `run`), the rest
@@ -216,9 +222,10 @@ std::array<Spc700Instruction, 256> withInstructions(std::array<Spc700Instruction
 }
 
 const std::array<Spc700Instruction, 256> dispatch = withInstructions(tableOf<MoveByStage>);
-const std::array<Spc700Instruction, 256> runDispatch = withInstructions(tableOf<MoveWhileOwed>);
 
 } // namespace
+
+const std::array<Spc700Instruction, 256> spc700_runInstructions = withInstructions(tableOf<MoveWhileOwed>);
 
 void Spc700::reset() {
     cycleBalance = 0;
@@ -309,19 +316,26 @@ void Spc700::writeIo(u16 address, u8 value) {
 }
 
 void Spc700::step() {
+    Spc700Bus bus{*this, pc, cycleBalance};
     if (resumeStep == 0)
-        opcode = fetch();
-    dispatch[opcode](*this);
+        opcode = bus.fetch();
+    const Spc700Exit exit = dispatch[opcode](*this, bus.pc, bus.balance, 0);
+    pc = static_cast<u16>(exit.pc);
+    cycleBalance = exit.balance;
     credit();
 }
 
 void Spc700::run() {
-    if (resumeStep != 0 && cycleBalance < 0)
-        runDispatch[opcode](*this);
-    while (cycleBalance < 0) {
-        opcode = fetch();
-        runDispatch[opcode](*this);
+    Spc700Exit at{pc, cycleBalance};
+    if (resumeStep != 0 && at.balance < 0)
+        at = spc700_runInstructions[opcode](*this, at.pc, at.balance, spc700_chain);
+    while (at.balance < 0) {
+        Spc700Bus bus{*this, static_cast<u16>(at.pc), at.balance};
+        opcode = bus.fetch();
+        at = spc700_runInstructions[opcode](*this, bus.pc, bus.balance, spc700_chain);
     }
+    pc = static_cast<u16>(at.pc);
+    cycleBalance = at.balance;
     credit();
 }
 

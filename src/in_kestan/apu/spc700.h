@@ -21,6 +21,8 @@ struct Spc700Timer {
     u8 outputCount; // 4 bits, cleared by reading it.
 };
 
+struct Spc700Bus;
+
 // The boot ROM at 0xFFC0-0xFFFF: it waits for the main processor to upload code through the ports and jumps to it.
 extern const std::array<u8, 64> spc700_bootRom;
 
@@ -80,31 +82,22 @@ public:
         tick<16>(timer2, timerClocks);
         timerClocks = 0;
     }
-    u8 read(u16 address) {
-        clock();
-        if ((address & 0xFFF0) == 0x00F0)
-            return readIo(address);
+    // One access on its own, through `Spc700Bus`.
+    u8 read(u16 address);
+    // Writes under the boot ROM land in the RAM.
+    void write(u16 address, u8 value);
+    static bool isIo(u16 address) { return (address & 0xFFF0) == 0x00F0; }
+    // Any address but the I/O page.
+    u8 readMemory(u16 address) const {
         if (address >= 0xFFC0 && bootRomEnabled)
             return spc700_bootRom[address & 0x3F];
         return ram[address];
     }
-    // Writes under the boot ROM land in the RAM.
-    void write(u16 address, u8 value) {
-        clock();
-        if ((address & 0xFFF0) == 0x00F0)
-            writeIo(address, value);
-        ram[address] = value;
-    }
-    u8 fetch() { return read(pc++); }
-    u16 fetchWord() {
-        const u8 low = fetch();
-        return static_cast<u16>(low | fetch() << 8);
-    }
     u16 directAddress(u32 offset) const { return static_cast<u16>((p ? 0x100 : 0) | (offset & 0xFF)); }
-    void push(u8 value) { write(static_cast<u16>(0x100 | sp--), value); }
-    u8 pop() { return read(static_cast<u16>(0x100 | ++sp)); }
 
 private:
+    friend Spc700Bus;
+
     // Timers 0 and 1 count at 8 kHz, timer 2 at 64 kHz; the prescaler runs while a timer is off. The divider counts
     // overflows modulo 256 and steps the output when it meets the target, so the first step may lie up to 256
     // overflows away (0 stands for 256), and each further one a target away.
@@ -126,13 +119,87 @@ private:
         timer.outputCount = static_cast<u8>((timer.outputCount + 1 + overflows / period) & 15);
     }
 
-    u8 readIo(u16 address);
-    void writeIo(u16 address, u8 value);
+    [[gnu::noinline]] u8 readIo(u16 address);
+    [[gnu::noinline]] void writeIo(u16 address, u8 value);
 };
 
-// Runs one whole instruction whose opcode has been fetched; the moves run through their stages instead.
-using Spc700Instruction = void (*)(Spc700&);
+// The program counter and the balance over a run of instructions, kept apart from the processor so that they can
+// stay in registers. Only the I/O page looks at the clock, so the balance is written back when it is reached; the
+// program counter when the run ends.
+struct Spc700Bus {
+    Spc700& cpu;
+    u16 pc;
+    s32 balance;
+
+    void clock() { ++balance; }
+    void idle(u32 clocks) { balance += static_cast<s32>(clocks); }
+    u8 read(u16 address) {
+        clock();
+        if (Spc700::isIo(address)) [[unlikely]] {
+            cpu.cycleBalance = balance;
+            return cpu.readIo(address);
+        }
+        return cpu.readMemory(address);
+    }
+    // Writes under the boot ROM land in the RAM.
+    void write(u16 address, u8 value) {
+        clock();
+        if (Spc700::isIo(address)) [[unlikely]] {
+            cpu.cycleBalance = balance;
+            cpu.writeIo(address, value);
+        }
+        cpu.ram[address] = value;
+    }
+    u8 fetch() { return read(pc++); }
+    u16 fetchWord() {
+        const u8 low = fetch();
+        return static_cast<u16>(low | fetch() << 8);
+    }
+    void push(u8 value) { write(static_cast<u16>(0x100 | cpu.sp--), value); }
+    u8 pop() { return read(static_cast<u16>(0x100 | ++cpu.sp)); }
+};
+
+inline u8 Spc700::read(u16 address) {
+    Spc700Bus bus{*this, pc, cycleBalance};
+    const u8 value = bus.read(address);
+    cycleBalance = bus.balance;
+    return value;
+}
+
+inline void Spc700::write(u16 address, u8 value) {
+    Spc700Bus bus{*this, pc, cycleBalance};
+    bus.write(address, value);
+    cycleBalance = bus.balance;
+}
+
+struct Spc700Exit {
+    u32 pc;
+    s32 balance;
+};
+
+// Runs one whole instruction whose opcode has been fetched, or the moves' stages, from the program counter after the
+// opcode and the balance after its fetch; returns both as they stand after it. While the balance stays negative, it
+// fetches the next opcode and hands on to its handler in `spc700_runInstructions`, up to `chain` times: each
+// handler's own indirect jump then predicts which one follows it. The bound keeps the stack short where the compiler
+// does not make the hand-on a jump.
+using Spc700Instruction = Spc700Exit (*)(Spc700& cpu, u32 pc, s32 balance, u32 chain);
+inline constexpr u32 spc700_chain = 32;
 extern const std::array<Spc700Instruction, 256> spc700_instructions;
+// Every opcode, the moves running as many stages as the balance allows.
+extern const std::array<Spc700Instruction, 256> spc700_runInstructions;
+
+// The handler around an instruction's body, which is inlined into it with every access it makes. A move that stops
+// between stages leaves the balance at 0 or above, so it never hands on.
+template <void (*body)(Spc700&, Spc700Bus&)>
+[[gnu::flatten]] Spc700Exit spc700_handlerOf(Spc700& cpu, u32 pc, s32 balance, u32 chain) {
+    Spc700Bus bus{cpu, static_cast<u16>(pc), balance};
+    body(cpu, bus);
+    if (chain == 0 || bus.balance >= 0)
+        return {bus.pc, bus.balance};
+    const u8 next = bus.fetch();
+    cpu.opcode = next;
+    return spc700_runInstructions[next](cpu, bus.pc, bus.balance, chain - 1);
+}
 
 extern Spc700 spc700;
 

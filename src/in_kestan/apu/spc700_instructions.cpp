@@ -9,6 +9,10 @@ namespace kazo::snes {
 namespace {
 
 using Cpu = Spc700;
+using Bus = Spc700Bus;
+
+template <auto body>
+constexpr Spc700Instruction entry = spc700_handlerOf<body>;
 
 void setNz(Cpu& cpu, u8 value) {
     cpu.n = value & 0x80;
@@ -68,34 +72,34 @@ u8 alu(Cpu& cpu, u8 left, u8 right) {
 enum class Mode { Imm, Dp, DpX, Abs, AbsX, AbsY, IndX, IndDpX, IndDpY };
 
 template <Mode mode>
-u16 operandAddress(Cpu& cpu) {
+u16 operandAddress(Cpu& cpu, Bus& bus) {
     switch (mode) {
-    case Mode::Dp: return cpu.directAddress(cpu.fetch());
+    case Mode::Dp: return cpu.directAddress(bus.fetch());
     case Mode::DpX: {
-        const u8 offset = cpu.fetch();
-        cpu.clock();
+        const u8 offset = bus.fetch();
+        bus.clock();
         return cpu.directAddress(offset + cpu.x);
     }
-    case Mode::Abs: return cpu.fetchWord();
+    case Mode::Abs: return bus.fetchWord();
     case Mode::AbsX:
     case Mode::AbsY: {
-        const u16 base = cpu.fetchWord();
-        cpu.clock();
+        const u16 base = bus.fetchWord();
+        bus.clock();
         return static_cast<u16>(base + (mode == Mode::AbsX ? cpu.x : cpu.y));
     }
-    case Mode::IndX: cpu.clock(); return cpu.directAddress(cpu.x);
+    case Mode::IndX: bus.clock(); return cpu.directAddress(cpu.x);
     case Mode::IndDpX: {
-        const u8 offset = cpu.fetch();
-        cpu.clock();
+        const u8 offset = bus.fetch();
+        bus.clock();
         const u16 pointer = cpu.directAddress(offset + cpu.x);
-        const u8 low = cpu.read(pointer);
-        return static_cast<u16>(low | cpu.read(nextInPage(pointer)) << 8);
+        const u8 low = bus.read(pointer);
+        return static_cast<u16>(low | bus.read(nextInPage(pointer)) << 8);
     }
     case Mode::IndDpY: {
-        const u16 pointer = cpu.directAddress(cpu.fetch());
-        cpu.clock();
-        const u8 low = cpu.read(pointer);
-        return static_cast<u16>((low | cpu.read(nextInPage(pointer)) << 8) + cpu.y);
+        const u16 pointer = cpu.directAddress(bus.fetch());
+        bus.clock();
+        const u8 low = bus.read(pointer);
+        return static_cast<u16>((low | bus.read(nextInPage(pointer)) << 8) + cpu.y);
     }
     case Mode::Imm: break;
     }
@@ -103,54 +107,54 @@ u16 operandAddress(Cpu& cpu) {
 }
 
 template <Mode mode>
-u8 operand(Cpu& cpu) {
+u8 operand(Cpu& cpu, Bus& bus) {
     if constexpr (mode == Mode::Imm)
-        return cpu.fetch();
+        return bus.fetch();
     else
-        return cpu.read(operandAddress<mode>(cpu));
+        return bus.read(operandAddress<mode>(cpu, bus));
 }
 
 template <Alu op, Mode mode>
-void aluA(Cpu& cpu) {
-    const u8 value = operand<mode>(cpu);
+void aluA(Cpu& cpu, Bus& bus) {
+    const u8 value = operand<mode>(cpu, bus);
     cpu.a = alu<op>(cpu, cpu.a, value);
 }
 
 template <u8 Cpu::*reg, Mode mode>
-void compareRegister(Cpu& cpu) {
-    alu<Alu::Cmp>(cpu, cpu.*reg, operand<mode>(cpu));
+void compareRegister(Cpu& cpu, Bus& bus) {
+    alu<Alu::Cmp>(cpu, cpu.*reg, operand<mode>(cpu, bus));
 }
 
 // Memory to memory; a compare reads its target but spends an idle clock where the others write.
 template <Alu op>
-void store(Cpu& cpu, u16 address, u8 left, u8 right) {
+void store(Cpu& cpu, Bus& bus, u16 address, u8 left, u8 right) {
     const u8 result = alu<op>(cpu, left, right);
     if constexpr (op == Alu::Cmp)
-        cpu.clock();
+        bus.clock();
     else
-        cpu.write(address, result);
+        bus.write(address, result);
 }
 
 template <Alu op>
-void aluDpImm(Cpu& cpu) {
-    const u8 right = cpu.fetch();
-    const u16 address = cpu.directAddress(cpu.fetch());
-    store<op>(cpu, address, cpu.read(address), right);
+void aluDpImm(Cpu& cpu, Bus& bus) {
+    const u8 right = bus.fetch();
+    const u16 address = cpu.directAddress(bus.fetch());
+    store<op>(cpu, bus, address, bus.read(address), right);
 }
 
 template <Alu op>
-void aluDpDp(Cpu& cpu) {
-    const u8 right = cpu.read(cpu.directAddress(cpu.fetch()));
-    const u16 address = cpu.directAddress(cpu.fetch());
-    store<op>(cpu, address, cpu.read(address), right);
+void aluDpDp(Cpu& cpu, Bus& bus) {
+    const u8 right = bus.read(cpu.directAddress(bus.fetch()));
+    const u16 address = cpu.directAddress(bus.fetch());
+    store<op>(cpu, bus, address, bus.read(address), right);
 }
 
 template <Alu op>
-void aluXY(Cpu& cpu) {
-    cpu.clock();
-    const u8 right = cpu.read(cpu.directAddress(cpu.y));
+void aluXY(Cpu& cpu, Bus& bus) {
+    bus.clock();
+    const u8 right = bus.read(cpu.directAddress(cpu.y));
     const u16 address = cpu.directAddress(cpu.x);
-    store<op>(cpu, address, cpu.read(address), right);
+    store<op>(cpu, bus, address, bus.read(address), right);
 }
 
 // --- Shifts, rotations, increments ------------------------------------------------------------------------------
@@ -173,25 +177,25 @@ u8 modify(Cpu& cpu, u8 value) {
 }
 
 template <Modify op, Mode mode>
-void modifyMemory(Cpu& cpu) {
-    const u16 address = operandAddress<mode>(cpu);
-    cpu.write(address, modify<op>(cpu, cpu.read(address)));
+void modifyMemory(Cpu& cpu, Bus& bus) {
+    const u16 address = operandAddress<mode>(cpu, bus);
+    bus.write(address, modify<op>(cpu, bus.read(address)));
 }
 
 template <Modify op, u8 Cpu::*reg>
-void modifyRegister(Cpu& cpu) {
-    cpu.clock();
+void modifyRegister(Cpu& cpu, Bus& bus) {
+    bus.clock();
     cpu.*reg = modify<op>(cpu, cpu.*reg);
 }
 
 // --- Words ------------------------------------------------------------------------------------------------------
 
 template <bool subtract>
-void addWord(Cpu& cpu) {
-    const u16 address = cpu.directAddress(cpu.fetch());
-    const u8 low = cpu.read(address);
-    cpu.clock();
-    u16 value = static_cast<u16>(low | cpu.read(nextInPage(address)) << 8);
+void addWord(Cpu& cpu, Bus& bus) {
+    const u16 address = cpu.directAddress(bus.fetch());
+    const u8 low = bus.read(address);
+    bus.clock();
+    u16 value = static_cast<u16>(low | bus.read(nextInPage(address)) << 8);
     if (subtract)
         value = static_cast<u16>(~value);
     // The low byte's carry goes into the high byte; the incoming carry is not used.
@@ -207,240 +211,240 @@ void addWord(Cpu& cpu) {
     setNz16(cpu, static_cast<u16>(sum));
 }
 
-void compareWord(Cpu& cpu) {
-    const u16 address = cpu.directAddress(cpu.fetch());
-    const u8 low = cpu.read(address);
-    const u16 value = static_cast<u16>(low | cpu.read(nextInPage(address)) << 8);
+void compareWord(Cpu& cpu, Bus& bus) {
+    const u16 address = cpu.directAddress(bus.fetch());
+    const u8 low = bus.read(address);
+    const u16 value = static_cast<u16>(low | bus.read(nextInPage(address)) << 8);
     const u16 left = ya(cpu);
     cpu.c = left >= value;
     setNz16(cpu, static_cast<u16>(left - value));
 }
 
 template <int delta>
-void stepWord(Cpu& cpu) {
-    const u16 address = cpu.directAddress(cpu.fetch());
-    const u8 low = cpu.read(address);
+void stepWord(Cpu& cpu, Bus& bus) {
+    const u16 address = cpu.directAddress(bus.fetch());
+    const u8 low = bus.read(address);
     const auto result = static_cast<u16>(low + delta);
-    cpu.write(address, static_cast<u8>(result));
+    bus.write(address, static_cast<u8>(result));
     const u16 high = nextInPage(address);
-    const auto word = static_cast<u16>((cpu.read(high) << 8) + result);
-    cpu.write(high, static_cast<u8>(word >> 8));
+    const auto word = static_cast<u16>((bus.read(high) << 8) + result);
+    bus.write(high, static_cast<u8>(word >> 8));
     setNz16(cpu, word);
 }
 
 // --- Bits -------------------------------------------------------------------------------------------------------
 
 template <u32 bitNumber, bool set>
-void setBit(Cpu& cpu) {
-    const u16 address = cpu.directAddress(cpu.fetch());
-    const u8 value = cpu.read(address);
-    cpu.write(address, set ? value | 1u << bitNumber : value & ~(1u << bitNumber));
+void setBit(Cpu& cpu, Bus& bus) {
+    const u16 address = cpu.directAddress(bus.fetch());
+    const u8 value = bus.read(address);
+    bus.write(address, set ? value | 1u << bitNumber : value & ~(1u << bitNumber));
 }
 
 template <bool set>
-void testAndSetBits(Cpu& cpu) {
-    const u16 address = cpu.fetchWord();
-    const u8 value = cpu.read(address);
+void testAndSetBits(Cpu& cpu, Bus& bus) {
+    const u16 address = bus.fetchWord();
+    const u8 value = bus.read(address);
     setNz(cpu, static_cast<u8>(cpu.a - value));
-    cpu.read(address);
-    cpu.write(address, set ? value | cpu.a : value & ~cpu.a);
+    bus.read(address);
+    bus.write(address, set ? value | cpu.a : value & ~cpu.a);
 }
 
 enum class BitOp { Or, OrNot, And, AndNot, Eor, Not };
 
 template <BitOp op>
-void memoryBit(Cpu& cpu) {
-    const u16 operandWord = cpu.fetchWord();
+void memoryBit(Cpu& cpu, Bus& bus) {
+    const u16 operandWord = bus.fetchWord();
     const auto address = static_cast<u16>(operandWord & 0x1FFF);
     const u32 bitNumber = operandWord >> 13;
-    const u8 value = cpu.read(address);
+    const u8 value = bus.read(address);
     const bool set = value >> bitNumber & 1;
     switch (op) {
-    case BitOp::Or: cpu.c = cpu.c | set, cpu.clock(); break;
-    case BitOp::OrNot: cpu.c = cpu.c | !set, cpu.clock(); break;
+    case BitOp::Or: cpu.c = cpu.c | set, bus.clock(); break;
+    case BitOp::OrNot: cpu.c = cpu.c | !set, bus.clock(); break;
     case BitOp::And: cpu.c = cpu.c & set; break;
     case BitOp::AndNot: cpu.c = cpu.c & !set; break;
-    case BitOp::Eor: cpu.c = cpu.c ^ set, cpu.clock(); break;
-    case BitOp::Not: cpu.write(address, value ^ (1u << bitNumber)); break;
+    case BitOp::Eor: cpu.c = cpu.c ^ set, bus.clock(); break;
+    case BitOp::Not: bus.write(address, value ^ (1u << bitNumber)); break;
     }
 }
 
 // --- Flow -------------------------------------------------------------------------------------------------------
 
-void branchIf(Cpu& cpu, bool taken) {
-    const auto offset = static_cast<s8>(cpu.fetch());
+void branchIf(Bus& bus, bool taken) {
+    const auto offset = static_cast<s8>(bus.fetch());
     if (!taken)
         return;
-    cpu.idle(2);
-    cpu.pc = static_cast<u16>(cpu.pc + offset);
+    bus.idle(2);
+    bus.pc = static_cast<u16>(bus.pc + offset);
 }
 
 template <bool Cpu::*flag, bool value>
-void branch(Cpu& cpu) {
-    branchIf(cpu, cpu.*flag == value);
+void branch(Cpu& cpu, Bus& bus) {
+    branchIf(bus, cpu.*flag == value);
 }
 
-void branchAlways(Cpu& cpu) {
-    branchIf(cpu, true);
+void branchAlways(Cpu&, Bus& bus) {
+    branchIf(bus, true);
 }
 
 template <u32 bitNumber, bool set>
-void branchOnBit(Cpu& cpu) {
-    const u8 value = cpu.read(cpu.directAddress(cpu.fetch()));
-    cpu.clock();
-    branchIf(cpu, (value >> bitNumber & 1) == set);
+void branchOnBit(Cpu& cpu, Bus& bus) {
+    const u8 value = bus.read(cpu.directAddress(bus.fetch()));
+    bus.clock();
+    branchIf(bus, (value >> bitNumber & 1) == set);
 }
 
 template <Mode mode>
-void compareBranch(Cpu& cpu) {
-    const u8 value = cpu.read(operandAddress<mode>(cpu));
-    cpu.clock();
-    branchIf(cpu, cpu.a != value);
+void compareBranch(Cpu& cpu, Bus& bus) {
+    const u8 value = bus.read(operandAddress<mode>(cpu, bus));
+    bus.clock();
+    branchIf(bus, cpu.a != value);
 }
 
-void decrementBranchDp(Cpu& cpu) {
-    const u16 address = cpu.directAddress(cpu.fetch());
-    const auto value = static_cast<u8>(cpu.read(address) - 1);
-    cpu.write(address, value);
-    branchIf(cpu, value != 0);
+void decrementBranchDp(Cpu& cpu, Bus& bus) {
+    const u16 address = cpu.directAddress(bus.fetch());
+    const auto value = static_cast<u8>(bus.read(address) - 1);
+    bus.write(address, value);
+    branchIf(bus, value != 0);
 }
 
-void decrementBranchY(Cpu& cpu) {
-    cpu.idle(2);
-    branchIf(cpu, --cpu.y != 0);
+void decrementBranchY(Cpu& cpu, Bus& bus) {
+    bus.idle(2);
+    branchIf(bus, --cpu.y != 0);
 }
 
-void pushPc(Cpu& cpu) {
-    cpu.push(static_cast<u8>(cpu.pc >> 8));
-    cpu.push(static_cast<u8>(cpu.pc));
+void pushPc(Bus& bus) {
+    bus.push(static_cast<u8>(bus.pc >> 8));
+    bus.push(static_cast<u8>(bus.pc));
 }
 
-void jumpAbsolute(Cpu& cpu) {
-    cpu.pc = cpu.fetchWord();
+void jumpAbsolute(Cpu&, Bus& bus) {
+    bus.pc = bus.fetchWord();
 }
 
-void jumpIndexed(Cpu& cpu) {
-    const auto address = static_cast<u16>(cpu.fetchWord() + cpu.x);
-    cpu.clock();
-    const u8 low = cpu.read(address);
-    cpu.pc = static_cast<u16>(low | cpu.read(static_cast<u16>(address + 1)) << 8);
+void jumpIndexed(Cpu& cpu, Bus& bus) {
+    const auto address = static_cast<u16>(bus.fetchWord() + cpu.x);
+    bus.clock();
+    const u8 low = bus.read(address);
+    bus.pc = static_cast<u16>(low | bus.read(static_cast<u16>(address + 1)) << 8);
 }
 
-void call(Cpu& cpu) {
-    const u16 target = cpu.fetchWord();
-    cpu.clock();
-    pushPc(cpu);
-    cpu.idle(2);
-    cpu.pc = target;
+void call(Cpu&, Bus& bus) {
+    const u16 target = bus.fetchWord();
+    bus.clock();
+    pushPc(bus);
+    bus.idle(2);
+    bus.pc = target;
 }
 
-void pcall(Cpu& cpu) {
-    const u8 offset = cpu.fetch();
-    cpu.idle(2);
-    pushPc(cpu);
-    cpu.pc = static_cast<u16>(0xFF00 | offset);
+void pcall(Cpu&, Bus& bus) {
+    const u8 offset = bus.fetch();
+    bus.idle(2);
+    pushPc(bus);
+    bus.pc = static_cast<u16>(0xFF00 | offset);
 }
 
-u16 readVector(Cpu& cpu, u16 address) {
-    const u8 low = cpu.read(address);
-    return static_cast<u16>(low | cpu.read(static_cast<u16>(address + 1)) << 8);
+u16 readVector(Bus& bus, u16 address) {
+    const u8 low = bus.read(address);
+    return static_cast<u16>(low | bus.read(static_cast<u16>(address + 1)) << 8);
 }
 
 template <u32 index>
-void tcall(Cpu& cpu) {
-    const u16 target = readVector(cpu, static_cast<u16>(0xFFDE - 2 * index));
-    cpu.idle(3);
-    pushPc(cpu);
-    cpu.pc = target;
+void tcall(Cpu&, Bus& bus) {
+    const u16 target = readVector(bus, static_cast<u16>(0xFFDE - 2 * index));
+    bus.idle(3);
+    pushPc(bus);
+    bus.pc = target;
 }
 
-void brk(Cpu& cpu) {
-    const u16 target = readVector(cpu, 0xFFDE);
-    cpu.idle(2);
-    pushPc(cpu);
-    cpu.push(cpu.statusByte());
+void brk(Cpu& cpu, Bus& bus) {
+    const u16 target = readVector(bus, 0xFFDE);
+    bus.idle(2);
+    pushPc(bus);
+    bus.push(cpu.statusByte());
     cpu.b = true;
     cpu.i = false;
-    cpu.pc = target;
+    bus.pc = target;
 }
 
-void popPc(Cpu& cpu) {
-    const u8 low = cpu.pop();
-    cpu.pc = static_cast<u16>(low | cpu.pop() << 8);
-    cpu.idle(2);
+void popPc(Bus& bus) {
+    const u8 low = bus.pop();
+    bus.pc = static_cast<u16>(low | bus.pop() << 8);
+    bus.idle(2);
 }
 
-void ret(Cpu& cpu) {
-    popPc(cpu);
+void ret(Cpu&, Bus& bus) {
+    popPc(bus);
 }
 
-void reti(Cpu& cpu) {
-    cpu.setStatusByte(cpu.pop());
-    popPc(cpu);
+void reti(Cpu& cpu, Bus& bus) {
+    cpu.setStatusByte(bus.pop());
+    popPc(bus);
 }
 
 // Nothing wakes the processor: the instruction repeats for ever.
-void sleep(Cpu& cpu) {
-    cpu.idle(2);
-    --cpu.pc;
+void sleep(Cpu&, Bus& bus) {
+    bus.idle(2);
+    --bus.pc;
 }
 
 // --- Stack and transfers ----------------------------------------------------------------------------------------
 
 template <u8 Cpu::*reg>
-void pushRegister(Cpu& cpu) {
-    cpu.clock();
-    cpu.push(cpu.*reg);
-    cpu.clock();
+void pushRegister(Cpu& cpu, Bus& bus) {
+    bus.clock();
+    bus.push(cpu.*reg);
+    bus.clock();
 }
 
-void pushStatus(Cpu& cpu) {
-    cpu.clock();
-    cpu.push(cpu.statusByte());
-    cpu.clock();
+void pushStatus(Cpu& cpu, Bus& bus) {
+    bus.clock();
+    bus.push(cpu.statusByte());
+    bus.clock();
 }
 
 template <u8 Cpu::*reg>
-void popRegister(Cpu& cpu) {
-    cpu.idle(2);
-    cpu.*reg = cpu.pop();
+void popRegister(Cpu& cpu, Bus& bus) {
+    bus.idle(2);
+    cpu.*reg = bus.pop();
 }
 
-void popStatus(Cpu& cpu) {
-    cpu.idle(2);
-    cpu.setStatusByte(cpu.pop());
+void popStatus(Cpu& cpu, Bus& bus) {
+    bus.idle(2);
+    cpu.setStatusByte(bus.pop());
 }
 
 template <u8 Cpu::*to, u8 Cpu::*from, bool flags = true>
-void transfer(Cpu& cpu) {
-    cpu.clock();
+void transfer(Cpu& cpu, Bus& bus) {
+    bus.clock();
     cpu.*to = cpu.*from;
     if (flags)
         setNz(cpu, cpu.*to);
 }
 
 template <u8 Cpu::*reg>
-void loadImmediate(Cpu& cpu) {
-    cpu.*reg = cpu.fetch();
+void loadImmediate(Cpu& cpu, Bus& bus) {
+    cpu.*reg = bus.fetch();
     setNz(cpu, cpu.*reg);
 }
 
 // --- Flags and the rest -----------------------------------------------------------------------------------------
 
 template <u32 clocks, auto change>
-void implied(Cpu& cpu) {
-    cpu.idle(clocks);
+void implied(Cpu& cpu, Bus& bus) {
+    bus.idle(clocks);
     change(cpu);
 }
 
-void multiply(Cpu& cpu) {
-    cpu.idle(8);
+void multiply(Cpu& cpu, Bus& bus) {
+    bus.idle(8);
     setYa(cpu, static_cast<u16>(cpu.y * cpu.a));
     setNz(cpu, cpu.y);
 }
 
-void divide(Cpu& cpu) {
-    cpu.idle(11);
+void divide(Cpu& cpu, Bus& bus) {
+    bus.idle(11);
     const u32 dividend = ya(cpu);
     const u32 divisor = cpu.x;
     cpu.v = cpu.y >= divisor;
@@ -457,8 +461,8 @@ void divide(Cpu& cpu) {
     setNz(cpu, cpu.a);
 }
 
-void decimalAdjustAdd(Cpu& cpu) {
-    cpu.idle(2);
+void decimalAdjustAdd(Cpu& cpu, Bus& bus) {
+    bus.idle(2);
     if (cpu.c || cpu.a > 0x99) {
         cpu.a = static_cast<u8>(cpu.a + 0x60);
         cpu.c = true;
@@ -468,8 +472,8 @@ void decimalAdjustAdd(Cpu& cpu) {
     setNz(cpu, cpu.a);
 }
 
-void decimalAdjustSubtract(Cpu& cpu) {
-    cpu.idle(2);
+void decimalAdjustSubtract(Cpu& cpu, Bus& bus) {
+    bus.idle(2);
     if (!cpu.c || cpu.a > 0x99) {
         cpu.a = static_cast<u8>(cpu.a - 0x60);
         cpu.c = false;
@@ -479,33 +483,33 @@ void decimalAdjustSubtract(Cpu& cpu) {
     setNz(cpu, cpu.a);
 }
 
-void exchangeNibbles(Cpu& cpu) {
-    cpu.idle(4);
+void exchangeNibbles(Cpu& cpu, Bus& bus) {
+    bus.idle(4);
     cpu.a = static_cast<u8>(cpu.a >> 4 | cpu.a << 4);
     setNz(cpu, cpu.a);
 }
 
-void unused(Cpu&) {}
+void unused(Cpu&, Bus&) {}
 
 // --- The table --------------------------------------------------------------------------------------------------
 
 template <Alu op>
 constexpr Spc700Instruction aluColumn(u32 column, bool odd) {
     switch (column) {
-    case 4: return odd ? aluA<op, Mode::DpX> : aluA<op, Mode::Dp>;
-    case 5: return odd ? aluA<op, Mode::AbsX> : aluA<op, Mode::Abs>;
-    case 6: return odd ? aluA<op, Mode::AbsY> : aluA<op, Mode::IndX>;
-    case 7: return odd ? aluA<op, Mode::IndDpY> : aluA<op, Mode::IndDpX>;
-    case 8: return odd ? aluDpImm<op> : aluA<op, Mode::Imm>;
-    default: return odd ? aluXY<op> : aluDpDp<op>;
+    case 4: return odd ? entry<aluA<op, Mode::DpX>> : entry<aluA<op, Mode::Dp>>;
+    case 5: return odd ? entry<aluA<op, Mode::AbsX>> : entry<aluA<op, Mode::Abs>>;
+    case 6: return odd ? entry<aluA<op, Mode::AbsY>> : entry<aluA<op, Mode::IndX>>;
+    case 7: return odd ? entry<aluA<op, Mode::IndDpY>> : entry<aluA<op, Mode::IndDpX>>;
+    case 8: return odd ? entry<aluDpImm<op>> : entry<aluA<op, Mode::Imm>>;
+    default: return odd ? entry<aluXY<op>> : entry<aluDpDp<op>>;
     }
 }
 
 template <Modify op>
 constexpr Spc700Instruction modifyColumn(u32 column, bool odd) {
     if (column == 0xB)
-        return odd ? modifyMemory<op, Mode::DpX> : modifyMemory<op, Mode::Dp>;
-    return odd ? modifyRegister<op, &Cpu::a> : modifyMemory<op, Mode::Abs>;
+        return odd ? entry<modifyMemory<op, Mode::DpX>> : entry<modifyMemory<op, Mode::Dp>>;
+    return odd ? entry<modifyRegister<op, &Cpu::a>> : entry<modifyMemory<op, Mode::Abs>>;
 }
 
 template <u32 row>
@@ -514,9 +518,9 @@ constexpr Spc700Instruction rowInstruction(u32 column) {
     constexpr Alu aluOps[] = {Alu::Or, Alu::And, Alu::Eor, Alu::Cmp, Alu::Adc, Alu::Sbc};
     constexpr Modify modifyOps[] = {Modify::Asl, Modify::Rol, Modify::Lsr, Modify::Ror, Modify::Dec, Modify::Inc};
     switch (column) {
-    case 1: return tcall<row>;
-    case 2: return setBit<row / 2, !odd>;
-    case 3: return branchOnBit<row / 2, !odd>;
+    case 1: return entry<tcall<row>>;
+    case 2: return entry<setBit<row / 2, !odd>>;
+    case 3: return entry<branchOnBit<row / 2, !odd>>;
     default: break;
     }
     if constexpr (row < 0xC) {
@@ -528,7 +532,7 @@ constexpr Spc700Instruction rowInstruction(u32 column) {
     if constexpr (odd) {
         if (column == 0) {
             constexpr bool Cpu::*flags[] = {&Cpu::n, &Cpu::v, &Cpu::c, &Cpu::z};
-            return branch<flags[row / 4], (row / 2 & 1) != 0>;
+            return entry<branch<flags[row / 4], (row / 2 & 1) != 0>>;
         }
     }
     return nullptr;
@@ -547,90 +551,90 @@ constexpr std::array<Spc700Instruction, 256> buildTable() {
 
     using C = Cpu;
     const auto set = [&](u32 opcode, Spc700Instruction instruction) { table[opcode] = instruction; };
-    set(0x00, implied<1, [](C&) {}>);
-    set(0x20, implied<1, [](C& cpu) { cpu.p = false; }>);
-    set(0x40, implied<1, [](C& cpu) { cpu.p = true; }>);
-    set(0x60, implied<1, [](C& cpu) { cpu.c = false; }>);
-    set(0x80, implied<1, [](C& cpu) { cpu.c = true; }>);
-    set(0xA0, implied<2, [](C& cpu) { cpu.i = true; }>);
-    set(0xC0, implied<2, [](C& cpu) { cpu.i = false; }>);
-    set(0xE0, implied<1, [](C& cpu) { cpu.v = cpu.h = false; }>);
-    set(0xED, implied<2, [](C& cpu) { cpu.c = !cpu.c; }>);
+    set(0x00, entry<implied<1, [](C&) {}>>);
+    set(0x20, entry<implied<1, [](C& cpu) { cpu.p = false; }>>);
+    set(0x40, entry<implied<1, [](C& cpu) { cpu.p = true; }>>);
+    set(0x60, entry<implied<1, [](C& cpu) { cpu.c = false; }>>);
+    set(0x80, entry<implied<1, [](C& cpu) { cpu.c = true; }>>);
+    set(0xA0, entry<implied<2, [](C& cpu) { cpu.i = true; }>>);
+    set(0xC0, entry<implied<2, [](C& cpu) { cpu.i = false; }>>);
+    set(0xE0, entry<implied<1, [](C& cpu) { cpu.v = cpu.h = false; }>>);
+    set(0xED, entry<implied<2, [](C& cpu) { cpu.c = !cpu.c; }>>);
 
-    set(0xC8, compareRegister<&C::x, Mode::Imm>);
-    set(0x3E, compareRegister<&C::x, Mode::Dp>);
-    set(0x1E, compareRegister<&C::x, Mode::Abs>);
-    set(0xAD, compareRegister<&C::y, Mode::Imm>);
-    set(0x5E, compareRegister<&C::y, Mode::Abs>);
+    set(0xC8, entry<compareRegister<&C::x, Mode::Imm>>);
+    set(0x3E, entry<compareRegister<&C::x, Mode::Dp>>);
+    set(0x1E, entry<compareRegister<&C::x, Mode::Abs>>);
+    set(0xAD, entry<compareRegister<&C::y, Mode::Imm>>);
+    set(0x5E, entry<compareRegister<&C::y, Mode::Abs>>);
 
-    set(0x0A, memoryBit<BitOp::Or>);
-    set(0x2A, memoryBit<BitOp::OrNot>);
-    set(0x4A, memoryBit<BitOp::And>);
-    set(0x6A, memoryBit<BitOp::AndNot>);
-    set(0x8A, memoryBit<BitOp::Eor>);
-    set(0xEA, memoryBit<BitOp::Not>);
-    set(0x0E, testAndSetBits<true>);
-    set(0x4E, testAndSetBits<false>);
+    set(0x0A, entry<memoryBit<BitOp::Or>>);
+    set(0x2A, entry<memoryBit<BitOp::OrNot>>);
+    set(0x4A, entry<memoryBit<BitOp::And>>);
+    set(0x6A, entry<memoryBit<BitOp::AndNot>>);
+    set(0x8A, entry<memoryBit<BitOp::Eor>>);
+    set(0xEA, entry<memoryBit<BitOp::Not>>);
+    set(0x0E, entry<testAndSetBits<true>>);
+    set(0x4E, entry<testAndSetBits<false>>);
 
-    set(0x1A, stepWord<-1>);
-    set(0x3A, stepWord<1>);
-    set(0x5A, compareWord);
-    set(0x7A, addWord<false>);
-    set(0x9A, addWord<true>);
+    set(0x1A, entry<stepWord<-1>>);
+    set(0x3A, entry<stepWord<1>>);
+    set(0x5A, entry<compareWord>);
+    set(0x7A, entry<addWord<false>>);
+    set(0x9A, entry<addWord<true>>);
 
-    set(0x8C, modifyMemory<Modify::Dec, Mode::Abs>);
-    set(0x9C, modifyRegister<Modify::Dec, &C::a>);
-    set(0xAC, modifyMemory<Modify::Inc, Mode::Abs>);
-    set(0xBC, modifyRegister<Modify::Inc, &C::a>);
-    set(0xDC, modifyRegister<Modify::Dec, &C::y>);
-    set(0xFC, modifyRegister<Modify::Inc, &C::y>);
-    set(0x1D, modifyRegister<Modify::Dec, &C::x>);
-    set(0x3D, modifyRegister<Modify::Inc, &C::x>);
+    set(0x8C, entry<modifyMemory<Modify::Dec, Mode::Abs>>);
+    set(0x9C, entry<modifyRegister<Modify::Dec, &C::a>>);
+    set(0xAC, entry<modifyMemory<Modify::Inc, Mode::Abs>>);
+    set(0xBC, entry<modifyRegister<Modify::Inc, &C::a>>);
+    set(0xDC, entry<modifyRegister<Modify::Dec, &C::y>>);
+    set(0xFC, entry<modifyRegister<Modify::Inc, &C::y>>);
+    set(0x1D, entry<modifyRegister<Modify::Dec, &C::x>>);
+    set(0x3D, entry<modifyRegister<Modify::Inc, &C::x>>);
 
-    set(0x0D, pushStatus);
-    set(0x2D, pushRegister<&C::a>);
-    set(0x4D, pushRegister<&C::x>);
-    set(0x6D, pushRegister<&C::y>);
-    set(0x8E, popStatus);
-    set(0xAE, popRegister<&C::a>);
-    set(0xCE, popRegister<&C::x>);
-    set(0xEE, popRegister<&C::y>);
+    set(0x0D, entry<pushStatus>);
+    set(0x2D, entry<pushRegister<&C::a>>);
+    set(0x4D, entry<pushRegister<&C::x>>);
+    set(0x6D, entry<pushRegister<&C::y>>);
+    set(0x8E, entry<popStatus>);
+    set(0xAE, entry<popRegister<&C::a>>);
+    set(0xCE, entry<popRegister<&C::x>>);
+    set(0xEE, entry<popRegister<&C::y>>);
 
-    set(0x5D, transfer<&C::x, &C::a>);
-    set(0x7D, transfer<&C::a, &C::x>);
-    set(0x9D, transfer<&C::x, &C::sp>);
-    set(0xBD, transfer<&C::sp, &C::x, false>);
-    set(0xDD, transfer<&C::a, &C::y>);
-    set(0xFD, transfer<&C::y, &C::a>);
-    set(0x8D, loadImmediate<&C::y>);
-    set(0xCD, loadImmediate<&C::x>);
-    set(0xE8, loadImmediate<&C::a>);
+    set(0x5D, entry<transfer<&C::x, &C::a>>);
+    set(0x7D, entry<transfer<&C::a, &C::x>>);
+    set(0x9D, entry<transfer<&C::x, &C::sp>>);
+    set(0xBD, entry<transfer<&C::sp, &C::x, false>>);
+    set(0xDD, entry<transfer<&C::a, &C::y>>);
+    set(0xFD, entry<transfer<&C::y, &C::a>>);
+    set(0x8D, entry<loadImmediate<&C::y>>);
+    set(0xCD, entry<loadImmediate<&C::x>>);
+    set(0xE8, entry<loadImmediate<&C::a>>);
 
-    set(0x2E, compareBranch<Mode::Dp>);
-    set(0xDE, compareBranch<Mode::DpX>);
-    set(0x6E, decrementBranchDp);
-    set(0xFE, decrementBranchY);
-    set(0x2F, branchAlways);
+    set(0x2E, entry<compareBranch<Mode::Dp>>);
+    set(0xDE, entry<compareBranch<Mode::DpX>>);
+    set(0x6E, entry<decrementBranchDp>);
+    set(0xFE, entry<decrementBranchY>);
+    set(0x2F, entry<branchAlways>);
 
-    set(0x0F, brk);
-    set(0x1F, jumpIndexed);
-    set(0x3F, call);
-    set(0x4F, pcall);
-    set(0x5F, jumpAbsolute);
-    set(0x6F, ret);
-    set(0x7F, reti);
-    set(0x9E, divide);
-    set(0xBE, decimalAdjustSubtract);
-    set(0xDF, decimalAdjustAdd);
-    set(0x9F, exchangeNibbles);
-    set(0xCF, multiply);
-    set(0xEF, sleep);
-    set(0xFF, sleep);
+    set(0x0F, entry<brk>);
+    set(0x1F, entry<jumpIndexed>);
+    set(0x3F, entry<call>);
+    set(0x4F, entry<pcall>);
+    set(0x5F, entry<jumpAbsolute>);
+    set(0x6F, entry<ret>);
+    set(0x7F, entry<reti>);
+    set(0x9E, entry<divide>);
+    set(0xBE, entry<decimalAdjustSubtract>);
+    set(0xDF, entry<decimalAdjustAdd>);
+    set(0x9F, entry<exchangeNibbles>);
+    set(0xCF, entry<multiply>);
+    set(0xEF, entry<sleep>);
+    set(0xFF, entry<sleep>);
 
     // The register and memory moves run through their stages and never reach the table.
     for (Spc700Instruction& instruction : table) {
         if (!instruction)
-            instruction = unused;
+            instruction = entry<unused>;
     }
     return table;
 }
