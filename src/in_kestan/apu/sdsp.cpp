@@ -635,9 +635,10 @@ s32 SDsp::echoTap(const SDspSample& s, int channel) const {
         s.keyOnActive = s.keyOnWritten;
         s.latchKoff = reg(Reg::KOFF);
     }
+    const u32 noiseRate = reg(Reg::FLG) & 0x1F;
     if (--s.rateCounter < 0)
         s.rateCounter = 30719;
-    if (rateFires(s, reg(Reg::FLG) & 0x1F))
+    if (rateFires(s, noiseRate))
         s.noiseLfsr = (s.noiseLfsr >> 1) | (((s.noiseLfsr ^ (s.noiseLfsr >> 1)) & 1) << 14);
 }
 
