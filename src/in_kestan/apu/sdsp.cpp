@@ -409,8 +409,10 @@ template <int v>
 
 template <int v>
 [[gnu::always_inline]] inline void SDsp::voiceOutput(SDspSample& s, int channel) {
-    const bool heard = heardVoices >> (v + 8 * channel) & 1;
-    const s32 amp = heard ? (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
+    // Muted voices are rare: the heard path is the one to keep in line.
+    s32 amp = 0;
+    if (heardVoices >> (v + 8 * channel) & 1) [[likely]]
+        amp = (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7;
     s.sumMain[channel] = saturate16(s.sumMain[channel] + amp);
     if (s.latchEon & voiceBit<v>)
         s.sumEchoOut[channel] = saturate16(s.sumEchoOut[channel] + amp);
