@@ -414,7 +414,8 @@ template <int v>
     if (heardVoices >> (v + 8 * channel) & 1) [[likely]]
         amp = (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7;
     s.sumMain[channel] = saturate16(s.sumMain[channel] + amp);
-    if (s.latchEon & voiceBit<v>)
+    // Most music sends its voices to the echo as well.
+    if (s.latchEon & voiceBit<v>) [[likely]]
         s.sumEchoOut[channel] = saturate16(s.sumEchoOut[channel] + amp);
 }
 
