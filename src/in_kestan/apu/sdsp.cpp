@@ -409,10 +409,13 @@ template <int v>
 
 template <int v>
 [[gnu::always_inline]] inline void SDsp::voiceOutput(SDspSample& s, int channel) {
-    const bool heard = heardVoices >> (v + 8 * channel) & 1;
-    const s32 amp = heard ? (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7 : 0;
+    // Muted voices are rare: the heard path is the one to keep in line.
+    s32 amp = 0;
+    if (heardVoices >> (v + 8 * channel) & 1) [[likely]]
+        amp = (s.workSample * signedByte(voiceReg<v>(Reg::VOLL + channel))) >> 7;
     s.sumMain[channel] = saturate16(s.sumMain[channel] + amp);
-    if (s.latchEon & voiceBit<v>)
+    // Most music sends its voices to the echo as well.
+    if (s.latchEon & voiceBit<v>) [[likely]]
         s.sumEchoOut[channel] = saturate16(s.sumEchoOut[channel] + amp);
 }
 
@@ -635,9 +638,10 @@ s32 SDsp::echoTap(const SDspSample& s, int channel) const {
         s.keyOnActive = s.keyOnWritten;
         s.latchKoff = reg(Reg::KOFF);
     }
+    const u32 noiseRate = reg(Reg::FLG) & 0x1F;
     if (--s.rateCounter < 0)
         s.rateCounter = 30719;
-    if (rateFires(s, reg(Reg::FLG) & 0x1F))
+    if (rateFires(s, noiseRate))
         s.noiseLfsr = (s.noiseLfsr >> 1) | (((s.noiseLfsr ^ (s.noiseLfsr >> 1)) & 1) << 14);
 }
 
