@@ -8,13 +8,15 @@
 
 namespace kazo::bench {
 
-// `player` is loaded and plays infinitely. An iteration is one second of sound, which must not be silent.
+// `player` is loaded and plays infinitely. An iteration is one second of sound, which must keep sounding: the last
+// second is to be at least half as loud as the first.
 inline void MeasureRealtime(benchmark::State& state, const char* figure, KazoPlayer& player) {
     fixtures::Sound sound = fixtures::Render(player, player.GetSampleRate());
+    const auto firstPeak = fixtures::Peak(sound);
     for (auto _ : state)
         sound = fixtures::Render(player, player.GetSampleRate());
-    if (fixtures::Peak(sound) == 0)
-        state.SkipWithError("The track is silent.");
+    if (firstPeak == 0 || fixtures::Peak(sound) < firstPeak / 2)
+        state.SkipWithError("The track falls silent.");
     else
         state.counters[figure] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }
