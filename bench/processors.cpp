@@ -1,6 +1,8 @@
 // One guest loop through the interpreter, the recompiler and Unicorn, side by side; and a whole machine whose two
 // processors never rest.
 
+#include "realtime.h"
+
 #include "fixtures/twosf/demo_tune.h"
 #include "fixtures/twosf/running_ds.h"
 #include "guest/armLoop.h"
@@ -129,15 +131,16 @@ void SideBySide(benchmark::State& state, const Loop& loop) {
 void DsBusy(benchmark::State& state, const Loop& loop) {
     const auto second = static_cast<std::size_t>(spu_nativeRate);
     fixtures::RunningDs ds(fixtures::DsChordCartridge(), true, interpolationCosine);
-    fixtures::Sound sound = ds.Render(second);
+    const fixtures::Sound first = ds.Render(second);
+    fixtures::Sound sound = first;
     // A count of 0 lasts for 2^32 rounds.
     Enter<ARM9>(loop, 0);
     Enter<ARM7>(loop, 0);
 
     for (auto _ : state)
         sound = ds.Render(second);
-    if (fixtures::Peak(sound) == 0)
-        state.SkipWithError("The machine is silent.");
+    if (FallsSilent(first, sound))
+        state.SkipWithError("The machine falls silent.");
     else
         state.counters["ds_busy_realtime"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }

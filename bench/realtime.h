@@ -8,14 +8,19 @@
 
 namespace kazo::bench {
 
-// `player` is loaded and plays infinitely. An iteration is one second of sound, which must keep sounding: the last
-// second is to be at least half as loud as the first.
+// A figure counts only while the sound it measures keeps sounding: its last second at least half as loud as its first.
+inline bool FallsSilent(const fixtures::Sound& first, const fixtures::Sound& last) {
+    const int firstPeak = fixtures::Peak(first);
+    return firstPeak == 0 || fixtures::Peak(last) < firstPeak / 2;
+}
+
+// `player` is loaded and plays infinitely. An iteration is one second of sound.
 inline void MeasureRealtime(benchmark::State& state, const char* figure, KazoPlayer& player) {
-    fixtures::Sound sound = fixtures::Render(player, player.GetSampleRate());
-    const auto firstPeak = fixtures::Peak(sound);
+    const fixtures::Sound first = fixtures::Render(player, player.GetSampleRate());
+    fixtures::Sound sound = first;
     for (auto _ : state)
         sound = fixtures::Render(player, player.GetSampleRate());
-    if (firstPeak == 0 || fixtures::Peak(sound) < firstPeak / 2)
+    if (FallsSilent(first, sound))
         state.SkipWithError("The track falls silent.");
     else
         state.counters[figure] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
