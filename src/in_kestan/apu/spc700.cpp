@@ -121,7 +121,7 @@ void moveStep(Spc700& cpu, Spc700Bus& bus, u16& address) {
     case 'p': cpu.tmpWord = bus.read(address); break;
     case 'q': address = static_cast<u16>(cpu.tmpWord | bus.read(nextInPage()) << 8); break;
     case 'r': *target = bus.read(address), setNz(*target, 0x80); break;
-    case 'R': cpu.tmpWrite = cpu.tmpRead = bus.read(address); break;
+    case 'R': cpu.tmpWrite = bus.read(address); break;
     case 'D': bus.read(address); break;
     case 'w': bus.write(address, target ? *target : static_cast<u8>(cpu.tmpWrite)); break;
     case 'W': bus.write(nextInPage(), cpu.y); break;
@@ -232,7 +232,7 @@ void Spc700::reset() {
     std::fill_n(ram.get(), 0x10000, u8{0});
     opcode = 0;
     resumeStep = 0;
-    tmpRead = tmpAddress = tmpWrite = tmpWord = 0;
+    tmpAddress = tmpWrite = tmpWord = 0;
     bitIndex = 0;
     pc = 0xFFC0;
     sp = 0xEF;

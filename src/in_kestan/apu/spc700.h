@@ -43,7 +43,7 @@ public:
     u32 opcode = 0;
     u32 resumeStep = 0; // The next stage of a move; 0 fetches a new opcode.
     // The operands of the instruction in progress, kept here so that a move can resume.
-    u16 tmpRead = 0, tmpAddress = 0, tmpWrite = 0, tmpWord = 0;
+    u16 tmpAddress = 0, tmpWrite = 0, tmpWord = 0;
     u8 bitIndex = 0;
     u16 pc = 0;
     u8 sp = 0;
