@@ -1,8 +1,9 @@
 // The SPC700, the sound unit's own processor, with its 64 KB of RAM, the 64-byte boot ROM, three timers and the I/O
 // page through which it reaches the main processor's four ports and the S-DSP. It is driven by a cycle balance that
 // the main processor's side lowers; every bus access and internal cycle raises it by one clock, and each clock also
-// ticks the timers and owes the S-DSP one phase. The register and memory moves run in stages, one a call of step, so
-// that a port the main processor writes during such a move is seen as it would be.
+// ticks the timers and owes the S-DSP one phase. The register and memory moves run in stages, and stop between two
+// where the balance runs out (`step` runs one a call), so that a port the main processor writes during such a move is
+// seen as it would be.
 #pragma once
 
 #include "common/types.h"
@@ -177,11 +178,11 @@ struct Spc700Exit {
     s32 balance;
 };
 
-// Runs one whole instruction whose opcode has been fetched, or the moves' stages, from the program counter after the
-// opcode and the balance after its fetch; returns both as they stand after it. While the balance stays negative, it
-// fetches the next opcode and hands on to its handler in `spc700_runInstructions`, up to `chain` times: each
-// handler's own indirect jump then predicts which one follows it. The bound keeps the stack short where the compiler
-// does not make the hand-on a jump.
+// Runs one whole instruction whose opcode has been fetched, or a move's stages, from the program counter and the
+// balance as they stand: after the opcode's fetch, or, for a move that resumes, where its last stage stopped. Returns
+// both as they stand after it. While the balance stays negative, it fetches the next opcode and hands on to its
+// handler in `spc700_runInstructions`, up to `chain` times: each handler's own indirect jump then predicts which one
+// follows it. The bound keeps the stack short where the compiler does not make the hand-on a jump.
 using Spc700Instruction = Spc700Exit (*)(Spc700& cpu, u32 pc, s32 balance, u32 chain);
 inline constexpr u32 spc700_chain = 32;
 extern const std::array<Spc700Instruction, 256> spc700_instructions;
