@@ -59,11 +59,9 @@ public:
     // The balance up to which the timers and the S-DSP have been given their clocks.
     s32 creditedBalance = 0;
 
-    // The bus, a clock an access.
-    void clock() { idle(1); }
-    // A clock only raises the balance. The timers and the S-DSP are seen only through the I/O page, so the clocks
-    // they are owed are handed on when it is reached, and when a step or a run ends.
-    void idle(u32 clocks) { cycleBalance += static_cast<s32>(clocks); }
+    // Gives the timers and the S-DSP the clocks spent since they were last given theirs. A clock only raises the
+    // balance: they are seen only through the I/O page, so what they are owed is handed on when it is reached, and
+    // when a step or a run ends.
     void credit() {
         const s32 owed = cycleBalance - creditedBalance;
         creditedBalance = cycleBalance;
@@ -83,7 +81,7 @@ public:
         tick<16>(timer2, timerClocks);
         timerClocks = 0;
     }
-    // One access on its own, through `Spc700Bus`.
+    // One access on its own, through `Spc700Bus`, for the tests that reach the I/O page without an instruction.
     u8 read(u16 address);
     // Writes under the boot ROM land in the RAM.
     void write(u16 address, u8 value);
