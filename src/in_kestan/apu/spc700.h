@@ -183,7 +183,8 @@ struct Spc700Exit {
 // follows it. The bound keeps the stack short where the compiler does not make the hand-on a jump.
 using Spc700Instruction = Spc700Exit (*)(Spc700& cpu, u32 pc, s32 balance, u32 chain);
 inline constexpr u32 spc700_chain = 32;
-extern const std::array<Spc700Instruction, 256> spc700_instructions;
+// Every opcode, the moves running one stage a call, for `step`.
+extern const std::array<Spc700Instruction, 256> spc700_stepInstructions;
 // Every opcode, the moves running as many stages as the balance allows.
 extern const std::array<Spc700Instruction, 256> spc700_runInstructions;
 
