@@ -30,10 +30,11 @@ extern const std::array<u8, 64> spc700_bootRom;
 class Spc700 {
 public:
     void reset();
+    // The two ways into the handlers, which expect the stack aligned to 16 bytes (apu/CMakeLists.txt); these align it.
     // Whole instructions, and the stages of a move, while the balance is negative.
-    void run();
+    [[gnu::force_align_arg_pointer]] void run();
     // One instruction, or one stage of a move.
-    void step();
+    [[gnu::force_align_arg_pointer]] void step();
     u8 readPort(u32 port) const { return ram[0xF4 + (port & 3)]; }
 
     u8 statusByte() const;

@@ -1,6 +1,7 @@
 // The SPC700's instructions, as families over their operations and operand forms, with the register and memory moves
 // in stages, and the tables of their handlers. Each performs the bus cycles of its documented sequence, dummy reads
-// included, with internal cycles as idle clocks.
+// included, with internal cycles as idle clocks. The file holds handlers only, which are called only from the entries
+// of `Spc700` and from each other (see CMakeLists.txt).
 
 #include "in_kestan/apu/spc700.h"
 
