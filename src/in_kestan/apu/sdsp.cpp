@@ -122,8 +122,9 @@ s32 s16Of(s32 value) {
     return static_cast<s16>(value);
 }
 
-// The S-DSP's sums and samples seldom clip, so a test of whether the value fits, taken on a branch, beats working out
-// both bounds every time: the sample runs some fifty of these.
+// The S-DSP's sums and samples seldom clip, so a test of whether the value fits, taken on a branch that predicts well,
+// beats working out both bounds every time: the sample runs some fifty of these, and with the branchless `clamp16`
+// a whole track played some 6% slower. `clamp16` stays branchless for the other engines.
 [[gnu::always_inline]] inline s32 saturate16(s32 value) {
     if (s16Of(value) == value) [[likely]]
         return value;

@@ -1,8 +1,9 @@
 // The SPC700, the sound unit's own processor, with its 64 KB of RAM, the 64-byte boot ROM, three timers and the I/O
 // page through which it reaches the main processor's four ports and the S-DSP. It is driven by a cycle balance that
 // the main processor's side lowers; every bus access and internal cycle raises it by one clock, and each clock also
-// ticks the timers and owes the S-DSP one phase. The register and memory moves run in stages, one a call of step, so
-// that a port the main processor writes during such a move is seen as it would be.
+// ticks the timers and owes the S-DSP one phase. The register and memory moves run in stages, and stop between two
+// where the balance runs out (`step` runs one a call), so that a port the main processor writes during such a move is
+// seen as it would be.
 #pragma once
 
 #include "common/types.h"
@@ -29,10 +30,11 @@ extern const std::array<u8, 64> spc700_bootRom;
 class Spc700 {
 public:
     void reset();
+    // The two ways into the handlers, which expect the stack aligned to 16 bytes (apu/CMakeLists.txt); these align it.
     // Whole instructions, and the stages of a move, while the balance is negative.
-    void run();
+    [[gnu::force_align_arg_pointer]] void run();
     // One instruction, or one stage of a move.
-    void step();
+    [[gnu::force_align_arg_pointer]] void step();
     u8 readPort(u32 port) const { return ram[0xF4 + (port & 3)]; }
 
     u8 statusByte() const;
@@ -43,7 +45,7 @@ public:
     u32 opcode = 0;
     u32 resumeStep = 0; // The next stage of a move; 0 fetches a new opcode.
     // The operands of the instruction in progress, kept here so that a move can resume.
-    u16 tmpRead = 0, tmpAddress = 0, tmpWrite = 0, tmpWord = 0;
+    u16 tmpAddress = 0, tmpWrite = 0, tmpWord = 0;
     u8 bitIndex = 0;
     u16 pc = 0;
     u8 sp = 0;
@@ -58,11 +60,9 @@ public:
     // The balance up to which the timers and the S-DSP have been given their clocks.
     s32 creditedBalance = 0;
 
-    // The bus, a clock an access.
-    void clock() { idle(1); }
-    // A clock only raises the balance. The timers and the S-DSP are seen only through the I/O page, so the clocks
-    // they are owed are handed on when it is reached, and when a step or a run ends.
-    void idle(u32 clocks) { cycleBalance += static_cast<s32>(clocks); }
+    // Gives the timers and the S-DSP the clocks spent since they were last given theirs. A clock only raises the
+    // balance: they are seen only through the I/O page, so what they are owed is handed on when it is reached, and
+    // when a step or a run ends.
     void credit() {
         const s32 owed = cycleBalance - creditedBalance;
         creditedBalance = cycleBalance;
@@ -82,7 +82,7 @@ public:
         tick<16>(timer2, timerClocks);
         timerClocks = 0;
     }
-    // One access on its own, through `Spc700Bus`.
+    // One access on its own, through `Spc700Bus`, for the tests that reach the I/O page without an instruction.
     u8 read(u16 address);
     // Writes under the boot ROM land in the RAM.
     void write(u16 address, u8 value);
@@ -177,14 +177,15 @@ struct Spc700Exit {
     s32 balance;
 };
 
-// Runs one whole instruction whose opcode has been fetched, or the moves' stages, from the program counter after the
-// opcode and the balance after its fetch; returns both as they stand after it. While the balance stays negative, it
-// fetches the next opcode and hands on to its handler in `spc700_runInstructions`, up to `chain` times: each
-// handler's own indirect jump then predicts which one follows it. The bound keeps the stack short where the compiler
-// does not make the hand-on a jump.
+// Runs one whole instruction whose opcode has been fetched, or a move's stages, from the program counter and the
+// balance as they stand: after the opcode's fetch, or, for a move that resumes, where its last stage stopped. Returns
+// both as they stand after it. While the balance stays negative, it fetches the next opcode and hands on to its
+// handler in `spc700_runInstructions`, up to `chain` times: each handler's own indirect jump then predicts which one
+// follows it. The bound keeps the stack short where the compiler does not make the hand-on a jump.
 using Spc700Instruction = Spc700Exit (*)(Spc700& cpu, u32 pc, s32 balance, u32 chain);
 inline constexpr u32 spc700_chain = 32;
-extern const std::array<Spc700Instruction, 256> spc700_instructions;
+// Every opcode, the moves running one stage a call, for `step`.
+extern const std::array<Spc700Instruction, 256> spc700_stepInstructions;
 // Every opcode, the moves running as many stages as the balance allows.
 extern const std::array<Spc700Instruction, 256> spc700_runInstructions;
 

@@ -1,5 +1,7 @@
-// The SPC700's instructions other than the staged moves, as families over their operations and operand forms. Each
-// performs the bus cycles of its documented sequence, dummy reads included, with internal cycles as idle clocks.
+// The SPC700's instructions, as families over their operations and operand forms, with the register and memory moves
+// in stages, and the tables of their handlers. Each performs the bus cycles of its documented sequence, dummy reads
+// included, with internal cycles as idle clocks. The file holds handlers only, which are called only from the entries
+// of `Spc700` and from each other (see CMakeLists.txt).
 
 #include "in_kestan/apu/spc700.h"
 
@@ -491,6 +493,182 @@ void exchangeNibbles(Cpu& cpu, Bus& bus) {
 
 void unused(Cpu&, Bus&) {}
 
+// --- The register and memory moves, by stage -------------------------------------------------------------------------
+
+// The register and memory moves, by stage. Each letter is one step of the instruction after its opcode fetch; a
+// bar ends a stage. Letters that spend no clock: m (the address is X in the direct page), j (add Y to the pointer),
+// n (X + 1). Every other letter is one clock:
+//   d direct-page operand   l h absolute operand, low and high   I immediate operand   i idle
+//   x y idle, and index the direct-page address by X or Y        X Y idle, and index the absolute address
+//   p q pointer low and high (then the pointer is the address)   D dummy read of the target
+//   r read into the register, N and Z from it                    R read into the temporary
+//   w write the register (or the temporary)                      W write Y to the next byte of the page
+//   a read A   b read Y from the next byte of the page, N and Z from YA   C compare Y with the byte
+//   c C from the addressed bit   k read the addressed byte with its bit replaced by C, into the temporary
+enum class MoveRegister : u8 { A, X, Y, Temporary };
+
+struct StagedMove {
+    const char* plan = nullptr;
+    MoveRegister reg = MoveRegister::A;
+    u32 stages = 0;
+    std::array<u32, 8> stageStart{}; // where each stage's letters begin in the plan, and where the plan ends
+};
+
+constexpr std::array<StagedMove, 256> stagedMoves = [] {
+    using enum MoveRegister;
+    std::array<StagedMove, 256> moves{};
+    moves[0x7E] = {"d|C", Y};
+    moves[0x8F] = {"Id|D|w", Temporary};
+    moves[0xAA] = {"lh|c", A};
+    moves[0xAF] = {"mii|wn", A};
+    moves[0xBA] = {"d|ai|b", A};
+    moves[0xBF] = {"mi|rni", A};
+    moves[0xC4] = {"d|D|w", A};
+    moves[0xC5] = {"l|h|D|w", A};
+    moves[0xC6] = {"mi|D|w", A};
+    moves[0xC7] = {"dx|p|q|D|w", A};
+    moves[0xC9] = {"l|h|D|w", X};
+    moves[0xCA] = {"lh|ki|w", Temporary};
+    moves[0xCB] = {"d|D|w", Y};
+    moves[0xCC] = {"l|h|D|w", Y};
+    moves[0xD4] = {"dx|D|w", A};
+    moves[0xD5] = {"lhX|D|w", A};
+    moves[0xD6] = {"lhY|D|w", A};
+    moves[0xD7] = {"d|p|qij|D|w", A};
+    moves[0xD8] = {"d|D|w", X};
+    moves[0xD9] = {"dy|D|w", X};
+    moves[0xDA] = {"d|D|w|W", A};
+    moves[0xDB] = {"dx|D|w", Y};
+    moves[0xE4] = {"d|r", A};
+    moves[0xE5] = {"l|h|r", A};
+    moves[0xE6] = {"mi|r", A};
+    moves[0xE7] = {"dx|p|q|r", A};
+    moves[0xE9] = {"lh|r", X};
+    moves[0xEB] = {"d|r", Y};
+    moves[0xEC] = {"lh|r", Y};
+    moves[0xF4] = {"dx|r", A};
+    moves[0xF5] = {"lhX|r", A};
+    moves[0xF6] = {"lhY|r", A};
+    moves[0xF7] = {"di|p|qj|r", A};
+    moves[0xF8] = {"d|r", X};
+    moves[0xF9] = {"dy|r", X};
+    moves[0xFA] = {"d|R|d|w", Temporary};
+    moves[0xFB] = {"dx|r", Y};
+    for (StagedMove& move : moves) {
+        if (!move.plan)
+            continue;
+        u32 i = 0;
+        for (move.stages = 1; move.plan[i]; ++i) {
+            if (move.plan[i] == '|')
+                move.stageStart[move.stages++] = i + 1;
+        }
+        move.stageStart[move.stages] = i + 1;
+    }
+    return moves;
+}();
+
+template <char letter, MoveRegister reg>
+void moveStep(Spc700& cpu, Spc700Bus& bus, u16& address) {
+    u8* const registers[] = {&cpu.a, &cpu.x, &cpu.y, nullptr};
+    u8* const target = registers[static_cast<int>(reg)];
+    const auto setNz = [&](u32 result, u32 signBit) {
+        cpu.n = result & signBit;
+        cpu.z = result == 0;
+    };
+    const auto nextInPage = [&] { return cpu.directAddress(address + 1u); };
+    const auto memoryBit = [&] {
+        cpu.bitIndex = static_cast<u8>(address >> 13);
+        address &= 0x1FFF;
+        return bus.read(address);
+    };
+    switch (letter) {
+    case 'd': address = cpu.directAddress(bus.fetch()); break;
+    case 'l': address = bus.fetch(); break;
+    case 'h': address = static_cast<u16>(address | bus.fetch() << 8); break;
+    case 'I': cpu.tmpWrite = bus.fetch(); break;
+    case 'i': bus.clock(); break;
+    case 'x': bus.clock(), address = cpu.directAddress(address + cpu.x); break;
+    case 'y': bus.clock(), address = cpu.directAddress(address + cpu.y); break;
+    case 'X': bus.clock(), address = static_cast<u16>(address + cpu.x); break;
+    case 'Y': bus.clock(), address = static_cast<u16>(address + cpu.y); break;
+    case 'm': address = cpu.directAddress(cpu.x); break;
+    case 'j': address = static_cast<u16>(address + cpu.y); break;
+    case 'n': ++cpu.x; break;
+    case 'p': cpu.tmpWord = bus.read(address); break;
+    case 'q': address = static_cast<u16>(cpu.tmpWord | bus.read(nextInPage()) << 8); break;
+    case 'r': *target = bus.read(address), setNz(*target, 0x80); break;
+    case 'R': cpu.tmpWrite = bus.read(address); break;
+    case 'D': bus.read(address); break;
+    case 'w': bus.write(address, target ? *target : static_cast<u8>(cpu.tmpWrite)); break;
+    case 'W': bus.write(nextInPage(), cpu.y); break;
+    case 'a': cpu.a = bus.read(address); break;
+    case 'b': cpu.y = bus.read(nextInPage()), setNz(static_cast<u32>(cpu.y << 8 | cpu.a), 0x8000); break;
+    case 'C': {
+        const u8 operand = bus.read(address);
+        setNz(static_cast<u8>(cpu.y - operand), 0x80);
+        cpu.c = cpu.y >= operand;
+        break;
+    }
+    case 'c': cpu.c = memoryBit() >> cpu.bitIndex & 1; break;
+    case 'k': cpu.tmpWrite = static_cast<u8>((memoryBit() & ~(1u << cpu.bitIndex)) | u32{cpu.c} << cpu.bitIndex); break;
+    default: break;
+    }
+}
+
+// The letters of one stage, unrolled.
+template <u32 opcode, u32 stage>
+void moveStage(Spc700& cpu, Spc700Bus& bus, u16& address) {
+    constexpr StagedMove move = stagedMoves[opcode];
+    constexpr u32 begin = move.stageStart[stage];
+    constexpr u32 end = move.stageStart[stage + 1] - 1;
+    [&]<u32... i>(std::integer_sequence<u32, i...>) {
+        (moveStep<move.plan[begin + i], move.reg>(cpu, bus, address), ...);
+    }
+    (std::make_integer_sequence<u32, end - begin>());
+}
+
+// Reads and raises `resumeStep`; the last stage sets it back to 0.
+template <u32 opcode>
+void moveStages(Spc700& cpu, Spc700Bus& bus) {
+    constexpr u32 stages = stagedMoves[opcode].stages;
+    const u32 stage = cpu.resumeStep++;
+    u16 address = cpu.tmpAddress;
+    [&]<u32... s>(std::integer_sequence<u32, s...>) {
+        ((stage == s ? moveStage<opcode, s>(cpu, bus, address) : void()), ...);
+    }
+    (std::make_integer_sequence<u32, stages>());
+    cpu.tmpAddress = address;
+    if (stage + 1 == stages)
+        cpu.resumeStep = 0;
+}
+
+// The stages from `resumeStep` on, for as long as the balance stays negative: what `run` would do by calling `step`
+// once a stage, without going back to the dispatch between them. The address is kept for the next stage only where
+// the move stops before it.
+template <u32 opcode>
+void moveStagesWhileOwed(Spc700& cpu, Spc700Bus& bus) {
+    constexpr u32 stages = stagedMoves[opcode].stages;
+    const u32 first = cpu.resumeStep;
+    u16 address = cpu.tmpAddress;
+    bool stopped = false;
+    const auto runStage = [&]<u32 s>() {
+        if (stopped || s < first)
+            return;
+        moveStage<opcode, s>(cpu, bus, address);
+        if (s + 1 == stages) {
+            cpu.resumeStep = 0;
+        } else if (bus.balance >= 0) {
+            cpu.resumeStep = s + 1;
+            cpu.tmpAddress = address;
+            stopped = true;
+        }
+    };
+    [&]<u32... s>(std::integer_sequence<u32, s...>) {
+        (runStage.template operator()<s>(), ...);
+    }
+    (std::make_integer_sequence<u32, stages>());
+}
+
 // --- The table --------------------------------------------------------------------------------------------------
 
 template <Alu op>
@@ -631,7 +809,7 @@ constexpr std::array<Spc700Instruction, 256> buildTable() {
     set(0xEF, entry<sleep>);
     set(0xFF, entry<sleep>);
 
-    // The register and memory moves run through their stages and never reach the table.
+    // The register and memory moves run through their stages and never reach this table.
     for (Spc700Instruction& instruction : table) {
         if (!instruction)
             instruction = entry<unused>;
@@ -639,8 +817,38 @@ constexpr std::array<Spc700Instruction, 256> buildTable() {
     return table;
 }
 
+template <template <u32> class Pick>
+constexpr std::array<Spc700Instruction, 256> tableOf = []<std::size_t... op>(std::index_sequence<op...>) {
+    return std::array<Spc700Instruction, 256>{Pick<op>::value...};
+}
+(std::make_index_sequence<256>());
+
+template <u32 opcode>
+struct MoveByStage {
+    static constexpr Spc700Instruction value =
+        stagedMoves[opcode].plan ? spc700_handlerOf<moveStages<opcode>> : nullptr;
+};
+
+template <u32 opcode>
+struct MoveWhileOwed {
+    static constexpr Spc700Instruction value =
+        stagedMoves[opcode].plan ? spc700_handlerOf<moveStagesWhileOwed<opcode>> : nullptr;
+};
+
+// Every opcode: the moves a stage a call (for `step`) or as many stages as the balance allows (for `run`), the rest
+// whole.
+constexpr std::array<Spc700Instruction, 256> withInstructions(std::array<Spc700Instruction, 256> moves) {
+    const std::array<Spc700Instruction, 256> instructions = buildTable();
+    for (u32 opcode = 0; opcode < 256; ++opcode) {
+        if (!moves[opcode])
+            moves[opcode] = instructions[opcode];
+    }
+    return moves;
+}
+
 } // namespace
 
-const std::array<Spc700Instruction, 256> spc700_instructions = buildTable();
+constinit const std::array<Spc700Instruction, 256> spc700_stepInstructions = withInstructions(tableOf<MoveByStage>);
+constinit const std::array<Spc700Instruction, 256> spc700_runInstructions = withInstructions(tableOf<MoveWhileOwed>);
 
 } // namespace kazo::snes

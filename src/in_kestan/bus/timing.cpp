@@ -250,12 +250,8 @@ void snes_runFrame() {
         if (c.flags & FRAME_DONE)
             break;
 
+        // Each instruction runs the events that fall due during it, STP too (cpu/control_ops.h), so none is left due.
         runInstruction(at, handlerChain);
-        // STP spends nothing beyond its opcode fetch, which runs no events: without this the line would never end.
-        if (at.cycles >= c.nextEventCycle) [[unlikely]] {
-            snes_runEvents();
-            at.cycles = c.cycles;
-        }
     }
     cpu_flagsToP();
 }

@@ -117,8 +117,9 @@ inline constexpr u32 longestInstruction = 4;
     snes_runDueEvents();
 }
 
-// The two ways into the handlers. The handlers are built to expect the stack aligned to 16 bytes (see
-// cpu/CMakeLists.txt), which a 32-bit Windows caller need not keep, so these two align it on entry.
+// The two ways into the handlers; the tests have a third, `callHandler` (tests/in_kestan/cpu/machine.h). The handlers
+// are built to expect the stack aligned to 16 bytes (see cpu/CMakeLists.txt), which a 32-bit Windows caller need not
+// keep, so these align it on entry.
 // Runs the processor from one V-blank start to the next.
 [[gnu::force_align_arg_pointer]] void snes_runFrame();
 // One instruction as the main loop runs it, between its interrupt tests: the opcode fetch, the block-end test, the

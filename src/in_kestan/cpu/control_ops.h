@@ -417,8 +417,9 @@ void OP_WAI() {
     cpu_idle();
 }
 
-// STP costs only its opcode fetch, which the main loop charges without running the events due. They run here, or
-// time would pass without a line ever ending.
+// STP costs only its opcode fetch, which the main loop or the handler that hands on charges without running the events
+// due. They run here, or time would pass without a line ever ending; every other instruction spends a cycle after its
+// fetch, and runs them there.
 template <Table t>
 void OP_STP() {
     cpu_repeatInstruction(1);

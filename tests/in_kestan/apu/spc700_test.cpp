@@ -9,14 +9,18 @@
 namespace kazo::snes {
 namespace {
 
+// Clocks that the processor spends, as an instruction's bus spends them.
+void spend(Spc700& cpu, u32 clocks) {
+    Spc700Bus bus{cpu, cpu.pc, cpu.cycleBalance};
+    bus.idle(clocks);
+    cpu.cycleBalance = bus.balance;
+}
+
 class Spc700Test : public testing::Test {
 protected:
     Spc700Test() : unit(44100) {}
 
-    static void clocks(u32 count) {
-        for (u32 i = 0; i < count; ++i)
-            spc700.clock();
-    }
+    static void clocks(u32 count) { spend(spc700, count); }
 
     SoundUnit unit;
     Spc700& cpu = spc700;
@@ -67,11 +71,11 @@ TEST_F(Spc700Test, TimersCountLongSpansAsTheyCountSingleClocks) {
         }
         const auto run = [&](u32 span) {
             for (u32 i = 0; i < span; ++i) {
-                single.clock();
+                spend(single, 1);
                 single.syncTimers();
             }
             for (u32 left = span; left > 0; left -= std::min(left, 9973u))
-                batched.idle(std::min(left, 9973u));
+                spend(batched, std::min(left, 9973u));
             batched.syncTimers();
         };
         run(test.span / 2);

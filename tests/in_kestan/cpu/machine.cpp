@@ -66,8 +66,12 @@ s32 FlatMachine::stepWith(const OpTable& table) {
     const u8 opcode = snesCpu.codeBase[snesRegs.PC()];
     snesCpu.cycles += snesCpu.accessCycles;
     snesRegs.setPC(snesRegs.pc24 + 1);
-    table[opcode](snesRegs.pc24, snesCpu.cycles, 0);
+    callHandler(table[opcode], snesRegs.pc24, snesCpu.cycles);
     return snesCpu.cycles - start;
+}
+
+HandlerExit callHandler(OpHandler handler, u32 pc24, s32 cycles) {
+    return handler(pc24, cycles, 0);
 }
 
 } // namespace kazo::snes::testing

@@ -67,6 +67,10 @@ Registers captureRegisters();
 // Unpacks them, selects the tables and moves PC with its code pointer.
 void loadRegisters(const Registers& registers);
 
+// Calls a handler without the main loop, on the stack aligned as the handlers expect (bus/timing.h). Tests reach a
+// handler only through this.
+[[gnu::force_align_arg_pointer]] HandlerExit callHandler(OpHandler handler, u32 pc24, s32 cycles);
+
 enum class Dispatch {
     Fast, // from the code pointer, taking the Slow table only where the main loop would
     Slow, // without a code pointer

@@ -84,7 +84,7 @@ TEST(Tables, FastHandlersReadNoFurtherThanTheirSize) {
             snesCpu.codeBase = code.data() - 0x8000;
             snesRegs.setPC(0x8001);
             // The handler hands back where it leaves PB:PC and the clock.
-            const HandlerExit exit = (*table)[opcode](snesRegs.pc24, snesCpu.cycles, 0);
+            const HandlerExit exit = callHandler((*table)[opcode], snesRegs.pc24, snesCpu.cycles);
             EXPECT_EQ(exit.pc24, snesRegs.pc24) << "opcode " << opcode << ", P " << p;
             EXPECT_EQ(exit.cycles, snesCpu.cycles) << "opcode " << opcode << ", P " << p;
             using enum isa::Family;
