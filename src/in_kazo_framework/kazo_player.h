@@ -49,8 +49,10 @@ public:
     void SetSampleRate(u32 rate) { sampleRate = rate; }
     // From any thread.
     void SetSettings(const PlaybackSettings& newSettings) { settings.Set(newSettings); }
-    // For a transcoder: no volume factor applies, and the track ends at its length even if playback would not.
+    // For a transcoder: no volume factor applies, and the track ends at its length even if playback would not. Set
+    // before Load, it also keeps the player off what belongs to playback, such as a window that shows the voices.
     void SetTranscoding() { transcoding = true; }
+    bool IsTranscoding() const { return transcoding; }
 
     const KazoFile& GetFile() const { return file; }
     u32 GetSampleRate() const { return sampleRate; }

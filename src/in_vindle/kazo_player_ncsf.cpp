@@ -42,9 +42,10 @@ bool KazoPlayer_NCSF::Load() {
     if (!KazoPlayer::Load())
         return false;
 
-    // Last, so that no window flashes up for a file that cannot be played.
+    // Last, so that no window flashes up for a file that cannot be played. The view is playback's: a transcoder that
+    // took it over would get the mutes that the listener meant for the track that plays.
     PublishChannels();
-    if (useSoundView)
+    if (useSoundView && !IsTranscoding())
         soundView.show(link);
     return true;
 }
@@ -79,7 +80,8 @@ void KazoPlayer_NCSF::PublishChannels() {
 void KazoPlayer_NCSF::Terminate() {
     if (mixer)
         mixer->sequencePlayer.Stop(true);
-    soundView.close();
+    if (!IsTranscoding())
+        soundView.close();
 }
 
 } // namespace kazo

@@ -29,6 +29,15 @@ protected:
         return folder.Write("tone.ncsf", NcsfFile(sdat.Build(), 0, "length=1:00\n"));
     }
 
+    // Two endless square voices: an A on the left, on the first square channel, and the A below it on the right.
+    std::filesystem::path Duet() const {
+        using enum ncsf::Command;
+        const Sequence sequence =
+            Sequence().OpenTrack("low").Set(Pan, 0).Note(69, 0).Do(End).Label("low").Set(Pan, 127).Note(57, 0).Do(End);
+        return folder.Write("duet.ncsf",
+                            NcsfFile(Sdat{.sequences = {sequence}, .instruments = {squareRegion}}.Build()));
+    }
+
     std::filesystem::path Demo() const { return folder.Write("demo.ncsf", NcsfDemoTune()); }
 
     void UseSoundView() { Configure({{"SampleRate", std::to_string(rate)}, {"UseSoundViewDialog", "1"}}); }
@@ -133,6 +142,44 @@ TEST_F(VindleTest, MutesGoBetweenTheSoundViewThePlayerTheDialogAndTheFile) {
     EXPECT_GT(Peak(Continue(1000)), 16000);
     EXPECT_EQ(Setting("Mutes"), "0000000000000000");
     EXPECT_FALSE(MuteBox(view, squareChannel).Checked());
+}
+
+// The view is playback's: a transcoder's player, loaded while the track plays, neither takes it over nor closes it.
+TEST_F(VindleTest, AnExtendedReadLeavesTheSoundViewToPlayback) {
+    UseSoundView();
+    const Sound both = Start(Duet(), 2000);
+    EXPECT_NEAR(Frequency(Left(both), rate), 440, 1);
+    EXPECT_NEAR(Frequency(Right(both), rate), 220, 1);
+    const Window played = Window::WaitFor(viewTitle);
+
+    void* const read = plugin.readOpenW(Demo().c_str(), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(read);
+    s16 piece[4 * hostBlockFrames * 2];
+    const auto drive = [&] { return plugin.readData(read, reinterpret_cast<char*>(piece), sizeof piece, nullptr); };
+    EXPECT_GT(drive(), 0u);
+    // The settings dialog runs on the view's thread, after whatever the read's load asked of the view.
+    WithSettingsDialog([](const Window&) {});
+    const Window view = Window::WaitFor(viewTitle);
+    EXPECT_EQ(view.handle, played.handle);
+
+    MuteBox(view, squareChannel).Click();
+    const Sound muted = Continue(2000);
+    EXPECT_EQ(Peak(Left(muted)), 0);
+    EXPECT_NEAR(Frequency(Right(muted), rate), 220, 1);
+    EXPECT_EQ(Setting("Mutes"), "0000000100000000");
+    EXPECT_GT(drive(), 0u);
+    plugin.readClose(read);
+
+    ASSERT_TRUE(IsWindowVisible(view.handle));
+    EXPECT_EQ(Window::Titled(viewTitle).size(), 1u);
+    MuteBox(view, squareChannel).Click();
+    EXPECT_NEAR(Frequency(Left(Continue(2000)), rate), 440, 1);
+    MuteBox(view, squareChannel).Click();
+    EXPECT_EQ(Peak(Left(Continue(2000))), 0);
+    EXPECT_TRUE(MuteBox(view, squareChannel).Checked());
+    view.Screenshot("sound-view-beside-a-read");
+    plugin->Stop();
+    EXPECT_FALSE(ViewExists());
 }
 
 // Nothing waits for the view here, so each step meets it opening, open or closing.

@@ -17,7 +17,7 @@ constexpr std::size_t blockSize = hostBlockFrames * frameSize;
 // What a handle points to.
 class ExtendedRead {
 public:
-    explicit ExtendedRead(const std::filesystem::path& path) : player(LoadPlayer(path)) { player->SetTranscoding(); }
+    explicit ExtendedRead(const std::filesystem::path& path) : player(LoadPlayer(path, true)) {}
 
     // -1, for unknown, if the host could not count that far.
     int Size() const {

@@ -24,9 +24,11 @@ std::filesystem::path HostPath(const wchar_t* fileName) {
     return fileName ? fileName : L"";
 }
 
-std::unique_ptr<KazoPlayer> LoadPlayer(const std::filesystem::path& path) {
+std::unique_ptr<KazoPlayer> LoadPlayer(const std::filesystem::path& path, bool transcoding) {
     const KazoConfig& config = GetConfig();
     auto player = CreateKazoPlayer(path);
+    if (transcoding)
+        player->SetTranscoding();
     config.ConfigurePlayer(*player, true);
     if (!player->Load())
         throw std::runtime_error("Unable to load the track.");

@@ -20,8 +20,9 @@ KazoConfig& GetConfig();
 std::filesystem::path HostPath(const char* fileName);
 std::filesystem::path HostPath(const wchar_t* fileName);
 
-// A player that is ready to render with the present settings. Throws if there cannot be one.
-std::unique_ptr<KazoPlayer> LoadPlayer(const std::filesystem::path& path);
+// A player that is ready to render with the present settings, for playback or for a transcoder. Throws if there cannot
+// be one.
+std::unique_ptr<KazoPlayer> LoadPlayer(const std::filesystem::path& path, bool transcoding = false);
 
 // Length plus fade, as the host counts them.
 int TotalLengthMs(const KazoFile& file);
