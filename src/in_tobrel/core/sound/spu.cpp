@@ -35,10 +35,21 @@ u32 unmixedChannels() {
     return mask;
 }
 
+// Bit i is set if channel i must make its samples even while it is left out of the mixer. Channels 1 and 3 can be heard
+// past it, and a running capture unit may record its first channel, 0 or 2: a mute must not change guest memory.
+u32 generatedChannels(u32 unmixed) {
+    u32 mask = ~unmixed | 1 << 1 | 1 << 3;
+    for (unsigned unit = 0; unit < spuCore.capture.size(); ++unit) {
+        const SpuCapture& capture = spuCore.capture[unit];
+        if (capture.running() && capture.recordsChannel())
+            mask |= 1u << 2 * unit;
+    }
+    return mask;
+}
+
+// A channel that is not generated only keeps time.
 template <Interpolation kind>
-Mix runChannels(u32 unmixed) {
-    // Channels 1 and 3 can be heard past the mixer. The others only keep time while they are left out of it.
-    const u32 generated = ~unmixed | 1 << 1 | 1 << 3;
+Mix runChannels(u32 unmixed, u32 generated) {
     Mix mix;
     // Apart from `mix` and spuCore, so that they stay in registers across the interpolators' calls.
     Stereo sum;
@@ -89,12 +100,14 @@ void runCapture(unsigned unit, const Mix& mix, s32 Stereo::*side) {
 template <Interpolation kind>
 void spu_mixWith(s16* frames, u32 count) {
     const u32 unmixed = unmixedChannels();
+    // The guest starts and stops the capture units only between scanlines.
+    const u32 generated = generatedChannels(unmixed);
     const SpuMaster& master = spuCore.master;
     const bool speakersOn = mmu_arm7Io.Load<u8>(Reg::POWCNT2) & Reg::powerToSpeakers;
     const u32 volume = speakersOn ? master.masterVolume() : 0;
 
     for (u32 i = 0; i < count; ++i) {
-        const Mix mix = runChannels<kind>(unmixed);
+        const Mix mix = runChannels<kind>(unmixed, generated);
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.leftSource(), &Stereo::left), volume));
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.rightSource(), &Stereo::right), volume));
         runCapture(0, mix, &Stereo::left);
