@@ -23,44 +23,75 @@ struct ChannelTap {
 
 // One frame of all the channels.
 struct Mix {
-    Stereo sum;
+    Stereo sum;      // What the mixer gives the speakers.
+    Stereo recorded; // What it gives the capture units, which the listener's mutes leave alone.
     std::array<ChannelTap, 4> taps;
 };
 
-// Bit i is set if channel i is left out of the mixer, by the guest or by the listener.
-u32 unmixedChannels() {
-    u32 mask = spuCore.master.ch1Excluded() << 1 | spuCore.master.ch3Excluded() << 3;
+// Which channels go where, for one scanline: the guest starts and stops the capture units only between scanlines.
+struct Routing {
+    u32 unmixed = 0;    // Bit i: channel i is left out of the mixer, by the guest or by the listener.
+    u32 unrecorded = 0; // Bit i: the guest leaves channel i out of the mixer that a capture unit records.
+    u32 generated = 0;  // Bit i: channel i makes its samples. The others only keep time.
+    // A capture unit records the mixer while the listener mutes a channel that is in it.
+    bool recordsApart = false;
+};
+
+// A mute changes what is heard, never guest memory: a channel that a running capture unit records, alone or through
+// the mixer, makes its samples whatever the mute. Channels 1 and 3 can be heard past the mixer.
+Routing route() {
+    Routing routing;
+    routing.unrecorded = spuCore.master.ch1Excluded() << 1 | spuCore.master.ch3Excluded() << 3;
+    u32 muted = 0;
     for (unsigned i = 0; i < spuChannelCount; ++i)
-        mask |= ndsSettings.spuChannelMute[i].load(std::memory_order_relaxed) << i;
-    return mask;
+        muted |= ndsSettings.spuChannelMute[i].load(std::memory_order_relaxed) << i;
+    routing.unmixed = routing.unrecorded | muted;
+
+    u32 recorded = 0;
+    bool recordsMixer = false;
+    for (unsigned unit = 0; unit < spuCore.capture.size(); ++unit) {
+        const SpuCapture& capture = spuCore.capture[unit];
+        if (capture.running() && capture.recordsChannel())
+            recorded |= 1u << 2 * unit;
+        else if (capture.running())
+            recordsMixer = true;
+    }
+    routing.recordsApart = recordsMixer && (muted & ~routing.unrecorded) != 0;
+    if (routing.recordsApart)
+        recorded |= ~routing.unrecorded;
+    routing.generated = ~routing.unmixed | recorded | 1 << 1 | 1 << 3;
+    return routing;
 }
 
-template <Interpolation kind>
-Mix runChannels(u32 unmixed) {
-    // Channels 1 and 3 can be heard past the mixer. The others only keep time while they are left out of it.
-    const u32 generated = ~unmixed | 1 << 1 | 1 << 3;
+template <Interpolation kind, bool recordsApart>
+Mix runChannels(const Routing& routing) {
     Mix mix;
     // Apart from `mix` and spuCore, so that they stay in registers across the interpolators' calls.
-    Stereo sum;
+    Stereo sum, recorded;
     s32 lastSample = spuCore.lastSample;
     for (unsigned i = 0; i < spuChannelCount; ++i) {
         SpuChannel& channel = spuCore.channels[i];
         if (!channel.running())
             continue;
         Stereo output;
-        if (bit(generated, i)) {
+        if (bit(routing.generated, i)) {
             lastSample = channel.generate<kind>();
             output = channel.amplify(lastSample);
         }
         channel.advance<kind>();
-        if (!bit(unmixed, i)) {
+        if (!bit(routing.unmixed, i)) {
             sum.left += output.left;
             sum.right += output.right;
+        }
+        if (recordsApart && !bit(routing.unrecorded, i)) {
+            recorded.left += output.left;
+            recorded.right += output.right;
         }
         if (i < mix.taps.size())
             mix.taps[i] = {output, channel.divide(lastSample)};
     }
     mix.sum = sum;
+    mix.recorded = recordsApart ? recorded : sum;
     spuCore.lastSample = lastSample;
     return mix;
 }
@@ -82,19 +113,19 @@ void runCapture(unsigned unit, const Mix& mix, s32 Stereo::*side) {
     const unsigned second = first + 1;
     const s32 channels = mix.taps[first].capture + (capture.addsChannel() ? mix.taps[second].capture : 0);
     // The unit has no timer of its own: it borrows its second channel's, even while that is stopped.
-    capture.record(clamp16(capture.recordsChannel() ? channels : mix.sum.*side), spuCore.channels[second].speed());
+    capture.record(clamp16(capture.recordsChannel() ? channels : mix.recorded.*side), spuCore.channels[second].speed());
 }
 
 // Frame by frame rather than channel by channel, so that a channel can play what a capture unit has just recorded.
 template <Interpolation kind>
 void spu_mixWith(s16* frames, u32 count) {
-    const u32 unmixed = unmixedChannels();
+    const Routing routing = route();
     const SpuMaster& master = spuCore.master;
     const bool speakersOn = mmu_arm7Io.Load<u8>(Reg::POWCNT2) & Reg::powerToSpeakers;
     const u32 volume = speakersOn ? master.masterVolume() : 0;
 
     for (u32 i = 0; i < count; ++i) {
-        const Mix mix = runChannels<kind>(unmixed);
+        const Mix mix = routing.recordsApart ? runChannels<kind, true>(routing) : runChannels<kind, false>(routing);
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.leftSource(), &Stereo::left), volume));
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.rightSource(), &Stereo::right), volume));
         runCapture(0, mix, &Stereo::left);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 namespace kazo::nds {
 namespace {
 
@@ -130,6 +133,47 @@ TEST_F(SpuTest, VolumeRoutingAndMutes) {
         Start(1, {.control = 0xA8000000 | c.levels, .timer = unitTimer, .length = 1});
         EXPECT_EQ(Mix(1, 5)[0], c.heard) << &c - cases;
     }
+}
+
+// A listener's mute silences a channel in the mix, but the guest still gets what a capture unit records of it.
+TEST_F(SpuTest, AMuteLeavesWhatACaptureRecords) {
+    // Channel 0 loops eight samples. Capture 0 records it (0x82) or its side of the mixer (0x80), as PCM16, into a ring
+    // of two loops that channel 1 plays.
+    constexpr u32 ring = dsSampleAddress + 0x100;
+    const s16 loop[] = {4096, 8192, 12288, 16384, -4096, -8192, -12288, -16384};
+    const auto play = [&](u16 master, bool muted, u8 capture = 0x82) {
+        for (u32 i = 0; i < 16; ++i)
+            mmu_mainRam.Store<s16>(ring + 2 * i, 0);
+        for (u32 i = 0; i < std::size(loop); ++i)
+            mmu_mainRam.Store<s16>(dsSampleAddress + 2 * i, loop[i]);
+        mmu_write<ARM7, u16>(dsSoundControl, master);
+        ndsSettings.spuChannelMute[0] = muted;
+        mmu_write<ARM7, u32>(0x04000510, ring);
+        mmu_write<ARM7, u16>(0x04000514, 8);
+        Start(0, {.control = 0xA800007F, .timer = unitTimer, .length = 4});
+        Start(1, {.control = 0xA800007F, .timer = unitTimer, .source = ring, .length = 8});
+        mmu_write<ARM7, u8>(0x04000508, capture);
+        return Mix(16, 64);
+    };
+    const auto isLoop = [&](const Samples& heard) {
+        return std::ranges::is_permutation(std::span(heard).first(8), loop) &&
+               std::ranges::equal(std::span(heard).first(8), std::span(heard).last(8));
+    };
+
+    // Both sides play channel 1 alone.
+    const Samples echo = play(0x857F, false);
+    EXPECT_TRUE(isLoop(echo));
+    EXPECT_EQ(play(0x857F, true), echo);
+
+    // Both play the mixer, without channel 1.
+    EXPECT_TRUE(isLoop(play(0x907F, false)));
+    EXPECT_EQ(play(0x907F, true), Samples(16, 0));
+
+    // Both sides play channel 1 alone, which is left out of the mixer that the unit records.
+    const Samples mixed = play(0x957F, false, 0x80);
+    EXPECT_TRUE(std::ranges::equal(std::span(mixed).first(8), std::span(mixed).last(8)));
+    EXPECT_NE(mixed, Samples(16, 0));
+    EXPECT_EQ(play(0x957F, true, 0x80), mixed);
 }
 
 TEST_F(SpuTest, ALoopWithoutLengthStopsTheChannel) {
