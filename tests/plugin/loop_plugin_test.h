@@ -11,7 +11,10 @@ protected:
     static constexpr int rate = 8000;
     static constexpr int period = 3001; // Prime, so that no two positions that the tests visit sound alike.
 
-    LoopPluginTest() : PluginTest(KAZO_LOOP_PLUGIN) { Configure({{"SampleRate", std::to_string(rate)}}); }
+    LoopPluginTest() : LoopPluginTest(usualIniFile) {}
+    explicit LoopPluginTest(const std::filesystem::path& iniFile) : PluginTest(KAZO_LOOP_PLUGIN, iniFile) {
+        Configure({{"SampleRate", std::to_string(rate)}});
+    }
 
     static Sound Ramp(int firstFrame, int frames) {
         Sound sound;

@@ -15,7 +15,8 @@ std::size_t RoomFor(std::size_t frames) {
 
 } // namespace
 
-PluginTest::PluginTest(const std::filesystem::path& library) : plugin(host, library) {
+PluginTest::PluginTest(const std::filesystem::path& library, const std::filesystem::path& iniFile)
+    : host(folder.Path() / iniFile), plugin(host, library) {
     *Output() = {};
     ShowWindow(host.Window(), SW_SHOW);
     plugin.Init();

@@ -19,8 +19,11 @@ using host::WaitUntil;
 // What cannot be done throws, which fails the test.
 class PluginTest : public testing::Test {
 protected:
-    // The shipped DLLs are KAZO_DIST "/in_....dll".
-    explicit PluginTest(const std::filesystem::path& library);
+    // Outside ASCII, and outside the ANSI code page.
+    static constexpr const wchar_t* usualIniFile = L"réglages ♫.ini";
+
+    // The shipped DLLs are KAZO_DIST "/in_....dll". `iniFile` is relative to the folder.
+    explicit PluginTest(const std::filesystem::path& library, const std::filesystem::path& iniFile = usualIniFile);
 
     // Writes these keys to the INI file, and starts the plug-in again.
     void Configure(const fixtures::Settings& settings);
@@ -42,7 +45,7 @@ protected:
     static void Confirm(const Window& dialog);
 
     const fixtures::TempFolder folder;
-    host::Host host{folder.Path() / L"réglages ♫.ini"};
+    host::Host host;
     host::Plugin plugin;
 
 private:

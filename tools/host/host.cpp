@@ -20,7 +20,9 @@ HWND CreateMainWindow(WNDPROC procedure) {
 } // namespace
 
 Host::Host(const std::filesystem::path& iniFile)
-    : iniPath(WStringToUtf8(std::filesystem::absolute(iniFile))), window(CreateMainWindow(WindowProc)) {
+    : iniPath(std::filesystem::absolute(iniFile).make_preferred()), ansiIniPath(WStringToCodePage(iniPath)),
+      window(CreateMainWindow(WindowProc)) {
+    std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path());
     if (!window)
         throw std::runtime_error("cannot create a window");
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -35,7 +37,9 @@ LRESULT CALLBACK Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     if (message == WM_USER && lParam == hostRequestVersion)
         return host->version;
     if (message == WM_USER && lParam == hostRequestIniPath)
-        return reinterpret_cast<LRESULT>(host->iniPath.c_str());
+        return reinterpret_cast<LRESULT>(host->ansiIniPath.c_str());
+    if (message == WM_USER && lParam == hostRequestWideIniPath)
+        return host->answersWideIniPath ? reinterpret_cast<LRESULT>(host->iniPath.c_str()) : hostUnknownRequest;
     if (message == endOfTrackMessage)
         return ++host->tracksEnded;
     return DefWindowProcW(window, message, wParam, lParam);
@@ -43,14 +47,14 @@ LRESULT CALLBACK Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 void Host::SetSetting(const std::string& section, const std::string& key, const std::string& value) const {
     if (!WritePrivateProfileStringW(Utf8ToWString(section).c_str(), Utf8ToWString(key).c_str(),
-                                    Utf8ToWString(value).c_str(), Utf8ToWString(iniPath).c_str()))
-        throw std::runtime_error("cannot write " + iniPath);
+                                    Utf8ToWString(value).c_str(), iniPath.c_str()))
+        throw std::runtime_error("cannot write " + WStringToUtf8(iniPath));
 }
 
 std::string Host::GetSetting(const std::string& section, const std::string& key) const {
     std::wstring value(4096, L'\0');
     GetPrivateProfileStringW(Utf8ToWString(section).c_str(), Utf8ToWString(key).c_str(), L"", value.data(),
-                             value.size(), Utf8ToWString(iniPath).c_str());
+                             value.size(), iniPath.c_str());
     return WStringToUtf8(value);
 }
 

@@ -1,5 +1,8 @@
 // The stand-in for the player's main window: it answers the requests for the version and the INI file, and counts the
 // tracks that have ended. It belongs to the thread that creates it.
+//
+// Like the player, it gives the INI file's path in UTF-16, and in the ANSI code page to the older request. The
+// folder of that file is made if it is missing.
 #pragma once
 
 #include "in_kazo_framework/host/winamp.h"
@@ -26,12 +29,15 @@ public:
     std::string GetSetting(const std::string& section, const std::string& key) const;
 
     LRESULT version = 0x5066;
+    // Off, it answers the UTF-16 request as a player that does not know it.
+    bool answersWideIniPath = true;
     int tracksEnded = 0;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    const std::string iniPath; // UTF-8, as the plug-in is told it.
+    const std::wstring iniPath;
+    const std::string ansiIniPath;
     const HWND window;
 };
 

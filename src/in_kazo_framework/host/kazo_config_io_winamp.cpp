@@ -20,8 +20,12 @@ std::wstring ReadWhole(Fill fill) {
 
 std::wstring FindIniFile(HWND hostWindow) {
     if (SendMessageW(hostWindow, WM_USER, 0, hostRequestVersion) >= firstVersionWithIniPath) {
+        // A player that does not know the UTF-16 request answers 1. The older answer cannot name every folder.
+        const LRESULT widePath = SendMessageW(hostWindow, WM_USER, 0, hostRequestWideIniPath);
+        if (widePath != 0 && widePath != hostUnknownRequest)
+            return reinterpret_cast<const wchar_t*>(widePath);
         if (const LRESULT path = SendMessageW(hostWindow, WM_USER, 0, hostRequestIniPath))
-            return Utf8ToWString(reinterpret_cast<const char*>(path));
+            return CodePageToWString(reinterpret_cast<const char*>(path));
     }
 
     const std::filesystem::path executable =

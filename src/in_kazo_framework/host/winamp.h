@@ -10,8 +10,11 @@ namespace kazo {
 
 // Requests to the player's main window: WM_USER, with one of these in lParam.
 inline constexpr LPARAM hostRequestVersion = 0;
-inline constexpr LPARAM hostRequestIniPath = 334;          // Answered with a pointer to UTF-8 text...
-inline constexpr LRESULT firstVersionWithIniPath = 0x2900; // ...from this version on.
+inline constexpr LRESULT firstVersionWithIniPath = 0x2900; // From this version on, the player tells the INI file:
+inline constexpr LPARAM hostRequestWideIniPath = 1334;     // as a pointer to UTF-16 text, if it is new enough;
+inline constexpr LPARAM hostRequestIniPath = 334;          // else as one to text in the ANSI code page.
+// What the player answers to a request that it does not know.
+inline constexpr LRESULT hostUnknownRequest = 1;
 
 // Posted to the main window when a track has played to its end.
 inline constexpr UINT endOfTrackMessage = WM_USER + 2;
