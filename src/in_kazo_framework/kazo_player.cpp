@@ -135,6 +135,16 @@ bool KazoPlayer::Seek(u32 ms, const StopRequest& stopRequested, const SeekProgre
     if (target < currentSample || !loaded)
         Restart();
 
+    // Playback counts its position from the end of the leading silence, so a seek drops the same frames first. How
+    // many those are depends on the sound alone, not on the size of the buffer. At 0 the skip stays for playback.
+    if (silence.framesLeft != 0 && target > currentSample) {
+        wideBuffer.resize(static_cast<std::size_t>(std::min<u64>(target - currentSample, seekChunkFrames)) *
+                          channelCount);
+        if (!RenderPastSilence(wideBuffer, stopRequested))
+            return true;
+        currentSample += wideBuffer.size() / channelCount;
+    }
+
     rawBuffer.resize(seekChunkFrames * channelCount * sizeof(s32));
     while (target - currentSample > seekChunkFrames) {
         if (Stopped(stopRequested))

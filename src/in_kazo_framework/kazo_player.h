@@ -41,8 +41,9 @@ public:
 
     // Fills `buffer` with finished, interleaved frames. True once the track has ended.
     bool FillBuffer(std::span<s16> buffer, unsigned& framesWritten, const StopRequest& stopRequested = {});
-    // Renders up to `ms`, from the start if that lies behind. True if it was stopped on the way. Throws if the track
-    // cannot be loaded again; the player then has ended, until another seek succeeds.
+    // Renders up to `ms`, from the start if that lies behind, and lands where FillBuffer had been at `ms`: past the
+    // leading silence, with none skipped there. True if it was stopped on the way. Throws if the track cannot be loaded
+    // again; the player then has ended, until another seek succeeds.
     bool Seek(u32 ms, const StopRequest& stopRequested = {}, const SeekProgress& progress = {});
 
     // Only before Load.

@@ -98,7 +98,7 @@ TEST_F(Player, VolumeSaturatesWhateverTheFactor) {
 
 TEST_F(Player, SeeksRenderForwardOrStartAgain) {
     const Sound loop = Ramp(4 * rate);
-    Track track(Write(loop, "length=10"), At({}));
+    Track track(Write(loop, "length=10"), At({{"SkipSilenceOnStartSec", "5"}}));
     fixtures::Render(track.player, rate);
 
     std::vector<u32> reports;
@@ -109,6 +109,27 @@ TEST_F(Player, SeeksRenderForwardOrStartAgain) {
     EXPECT_EQ(fixtures::Render(track.player, 100), Frames(loop, rate / 2, 100));
     EXPECT_TRUE(track.player.Seek(3500, [] { return true; }));
     EXPECT_EQ(fixtures::Render(track.player, 100), Frames(loop, rate / 2 + 100, 100)) << "A stopped seek stays put.";
+}
+
+TEST_F(Player, ASeekLandsWherePlaybackWasAndSkipsNoSilenceThere) {
+    // Silence that is neither whole blocks nor whole seconds, then sound with a quiet half second at 2 s of playback.
+    constexpr int lead = 1500;
+    Sound loop = Ramp(2 * rate, lead);
+    loop.resize(loop.size() + rate);
+    const Sound more = Ramp(2 * rate);
+    loop.insert(loop.end(), more.begin(), more.end());
+
+    Track track(Write(loop, "length=10"), At({{"SkipSilenceOnStartSec", "5"}}));
+    const Sound played = fixtures::Render(track.player, 4 * rate);
+    ASSERT_EQ(played, Frames(loop, lead, 4 * rate));
+
+    // Stopped while it skips the silence, a seek leaves the rest of it to the next one.
+    EXPECT_TRUE(track.player.Seek(1000, [] { return true; }));
+    // Back and forth, by less than a block, and to the start, where playback skips the silence itself.
+    for (const int ms : {2000, 1000, 50, 0}) {
+        EXPECT_FALSE(track.player.Seek(ms));
+        EXPECT_EQ(fixtures::Render(track.player, rate), Frames(played, ms * rate / 1000, rate)) << ms;
+    }
 }
 
 TEST_F(Player, ATrackThatCannotBeLoadedAgainHasEnded) {

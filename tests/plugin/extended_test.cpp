@@ -133,6 +133,17 @@ TEST_F(ExtendedRead, ASeekBelongsToItsHandle) {
     plugin.readClose(handle);
 }
 
+TEST_F(ExtendedRead, ASeekLandsWherePlaybackWasAndSkipsNoSilenceThere) {
+    // Whole blocks that reach past the quiet half second.
+    constexpr int frames = 13 * hostBlockFrames;
+    void* const handle = Open(QuietFile());
+    for (const int ms : {1'000, 3'000, 2'000, 500}) {
+        plugin.readSetTime(handle, ms);
+        EXPECT_EQ(Read(handle, frames * 4 + 1), Quiet(ms * rate / 1000, frames)) << ms;
+    }
+    plugin.readClose(handle);
+}
+
 TEST_F(ExtendedRead, SharesNoEngineWithPlayback) {
     const auto file = RampFile("");
     void* const handle = Open(file);

@@ -47,7 +47,6 @@ TEST_F(KestanTest, PlaysTheToneUntilTheSettingsDialogMutesIt) {
 }
 
 TEST_F(KestanTest, PlaysTheDemoTuneAlikeAfterABackwardSeek) {
-    Configure({{"SkipSilenceOnStartSec", "0"}});
     const Sound first = Start(folder.Write("demo.snsf", SnsfDemoTune()), 40000);
     EXPECT_GT(Peak(first), 4000);
     EXPECT_TRUE(SeekTo(0, 40000) == first);

@@ -51,6 +51,15 @@ TEST_F(Playback, SeeksGoBothWaysToWholeSeconds) {
     EXPECT_EQ(SeekTo(2'000, 1000), Ramp(2 * rate, 1000));
 }
 
+TEST_F(Playback, ASeekLandsWherePlaybackWasAndSkipsNoSilenceThere) {
+    // Before anything is played, then back into the quiet half second, and back again.
+    Start(QuietFile(), 0);
+    EXPECT_EQ(SeekTo(1'000, rate), Quiet(rate, rate));
+    for (const int ms : {2'400, 1'000})
+        EXPECT_EQ(SeekTo(ms, rate), Quiet(ms / 1000 * rate, rate)) << ms;
+    EXPECT_EQ(SeekTo(0, 4 * rate), Quiet(0, 4 * rate));
+}
+
 TEST_F(Playback, ASeekWhileDrainingPlaysOn) {
     Output()->draining = true;
     Output()->frameLimit = 0;

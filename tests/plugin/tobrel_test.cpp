@@ -37,7 +37,6 @@ TEST_F(TobrelTest, PlaysTheToneUntilTheSettingsDialogMutesIt) {
 }
 
 TEST_F(TobrelTest, PlaysTheDemoTuneAlikeAfterABackwardSeek) {
-    Configure({{"SkipSilenceOnStartSec", "0"}});
     const Sound first = Start(folder.Write("demo.2sf", TwosfDemoTune()), 20000);
     EXPECT_GT(Peak(first), 8000);
     EXPECT_TRUE(SeekTo(0, 20000) == first);

@@ -59,7 +59,7 @@ TEST_F(VindleTest, PlaysSeeksBackAndIsNotDisturbedByAnExtendedRead) {
     EXPECT_NEAR(Frequency(Left(Start(Tone(), 44100)), 44100), 440.1, 0.05);
     plugin->Stop();
 
-    Configure({{"SampleRate", std::to_string(rate)}, {"SkipSilenceOnStartSec", "0"}});
+    Configure({{"SampleRate", std::to_string(rate)}});
     constexpr int frames = 30 * hostBlockFrames;
     const Sound whole = Transcode(Demo());
     const auto part = [&](int first) { return Sound(&whole[2 * first], &whole[2 * (first + frames)]); };
