@@ -122,11 +122,6 @@ bool ArmIsLeftOut(u32 opcode, const armcpu_state& state) {
     }
 }
 
-bool ThumbIsLeftOut(u32 opcode, const armcpu_state& state) {
-    const bool unalignedSp = state.R[SP] % 4 != 0;
-    return thumb::decode(opcode).family == thumb::Family::TransferStack && unalignedSp;
-}
-
 } // namespace
 
 bool MayBranch(u32 opcode, bool thumb) {
@@ -138,7 +133,7 @@ std::optional<Access> AccessOf(const armcpu_state& state) {
 }
 
 bool IsLeftOut(const armcpu_state& state) {
-    return state.InThumbState() ? ThumbIsLeftOut(state.instruction, state) : ArmIsLeftOut(state.instruction, state);
+    return !state.InThumbState() && ArmIsLeftOut(state.instruction, state);
 }
 
 } // namespace kazo::nds::test

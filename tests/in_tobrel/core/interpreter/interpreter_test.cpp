@@ -177,6 +177,9 @@ TEST_F(InterpreterTest, LoadsRotateAndMemoriesRepeat) {
             armcpu(cpu).R[1] = data + offset;
             Run(cpu, 0xE5910000);
             EXPECT_EQ(armcpu(cpu).R[0], value) << "LDR at offset " << offset;
+            armcpu(cpu).R[SP] = data + offset - 4;
+            Run(cpu, 0x9801, true); // ldr r0, [sp, #4]
+            EXPECT_EQ(armcpu(cpu).R[0], value) << "THUMB LDR from SP at offset " << offset;
         }
     }
 
