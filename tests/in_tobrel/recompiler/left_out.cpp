@@ -88,6 +88,11 @@ bool IsRefusedCp15Move(bool write, u32 opcode, const armcpu_state& state) {
     return write ? arm::rd(opcode) == PC : !cp15_readableField(name);
 }
 
+bool IsNamedMode(Mode mode) {
+    using enum Mode;
+    return std::ranges::count(std::array{User, Fiq, Irq, Supervisor, Abort, Undefined, System}, mode) != 0;
+}
+
 // Most of these the architecture calls unpredictable.
 bool ArmIsLeftOut(u32 opcode, const armcpu_state& state) {
     using enum arm::Family;
@@ -98,18 +103,18 @@ bool ArmIsLeftOut(u32 opcode, const armcpu_state& state) {
     case DataProcessing: return form.setFlags && ArmMayBranch(opcode) && lacksSpsr;
     case MultiplyLong:
     case MultiplyHalvesLong: return arm::rdHi(opcode) == arm::rdLo(opcode);
-    case SingleTransfer: {
-        const bool narrowLoadIntoPc = isLoad(form.transfer) && form.transfer != Transfer::Ldr && rd == PC;
-        return narrowLoadIntoPc || (form.writeBack && rd == rn);
-    }
+    case SingleTransfer: return isLoad(form.transfer) && form.transfer != Transfer::Ldr && rd == PC;
     case DoubleTransfer: {
         const bool notAPair = rd % 2 != 0 || rd == LR;
         return notAPair || (form.writeBack && rd == (rn & ~1u));
     }
     case BlockTransfer: {
-        // The return from an exception does write back, and stays in unless it also loads its base.
-        const bool userBankWriteBack = form.writeBack && (!ArmMayBranch(opcode) || bit(opcode, rn));
-        return rn == PC || (form.userBank && (userBankWriteBack || lacksSpsr));
+        // With the S bit, a load that lists its base does not write it back; compiled code takes the rule without S.
+        // Five mode bits that name no mode have no bank to switch back to: User mode's R13 and R14 stay, and compiled
+        // code writes back onto those.
+        const bool loadsOwnBase = form.load && form.writeBack && bit(opcode, rn);
+        const bool bankless = form.writeBack && !IsNamedMode(state.CurrentMode());
+        return rn == PC || (form.userBank && (loadsOwnBase || bankless || lacksSpsr));
     }
     case Msr: {
         const u32 value = form.shifter == Shifter::Immediate ? arm::rotatedImmediate(opcode) : state.R[arm::rm(opcode)];
@@ -120,11 +125,6 @@ bool ArmIsLeftOut(u32 opcode, const armcpu_state& state) {
     case Mrc: return IsRefusedCp15Move(form.family == Mcr, opcode, state);
     default: return false;
     }
-}
-
-bool ThumbIsLeftOut(u32 opcode, const armcpu_state& state) {
-    const bool unalignedSp = state.R[SP] % 4 != 0;
-    return thumb::decode(opcode).family == thumb::Family::TransferStack && unalignedSp;
 }
 
 } // namespace
@@ -138,7 +138,7 @@ std::optional<Access> AccessOf(const armcpu_state& state) {
 }
 
 bool IsLeftOut(const armcpu_state& state) {
-    return state.InThumbState() ? ThumbIsLeftOut(state.instruction, state) : ArmIsLeftOut(state.instruction, state);
+    return !state.InThumbState() && ArmIsLeftOut(state.instruction, state);
 }
 
 } // namespace kazo::nds::test

@@ -23,16 +23,16 @@ template <Form form>
 }
 
 // Words, halfwords and bytes. When the base is also the register transferred, a load wins over the write-back, and a
-// store stores the address that it stores to.
+// store stores the base as it was before the instruction, whether the base moves before the access or after it.
 template <Cpu cpu, Form form>
 u32 OP_SINGLE_TRANSFER(u32 opcode) {
     armcpu_state& state = armcpu(cpu);
-    constexpr bool writesBackLast = !form.before && !isLoad(form.transfer);
+    constexpr bool writesBackLast = !isLoad(form.transfer);
     const Addresses addresses = addressesOf<form>(state, opcode);
     if (form.writeBack && !writesBackLast)
         state.R[rn(opcode)] = addresses.moved;
     const u32 cycles = transferRegister<cpu, form.transfer>(rd(opcode), addresses.accessed);
-    if (writesBackLast)
+    if (form.writeBack && writesBackLast)
         state.R[rn(opcode)] = addresses.moved;
 
     if (form.transfer != Transfer::Ldr || rd(opcode) != PC) [[likely]]
@@ -118,26 +118,23 @@ u32 OP_LDM(u32 opcode) {
     return mmu_instructionCycles<cpu>(loadsPc && refillCounts ? 4 : 2, block.accessTime);
 }
 
-// The base is the present mode's, but all the forms other than STMIB write it back into the User bank.
+// Only the registers stored are the User bank's: the base, and its write-back, are the present mode's.
 template <Cpu cpu, Form form>
 u32 OP_STM_USER(u32 opcode) {
     armcpu_state& state = armcpu(cpu);
     if (state.CurrentMode() == Mode::User)
         return 2;
-    constexpr bool writesOwnBank = form.up && form.before;
     const u32 base = state.R[rn(opcode)];
     const Mode mode = switchMode(state, Mode::System);
     const BlockResult block = transferList<cpu, form>(base, opcode);
-    if (form.writeBack && !writesOwnBank)
-        state.R[rn(opcode)] = block.end;
     switchMode(state, mode);
-    if (form.writeBack && writesOwnBank)
+    if (form.writeBack)
         state.R[rn(opcode)] = block.end;
     return mmu_instructionCycles<cpu>(1, block.accessTime);
 }
 
-// With R15 in the list this returns from an exception; without, it loads the User bank. Either way the write-back
-// comes before the last change of mode.
+// With R15 in the list this returns from an exception; without, it loads the User bank. Either way the base, and its
+// write-back, are those of the mode that the instruction runs in.
 template <Cpu cpu, Form form>
 u32 OP_LDM_USER(u32 opcode) {
     armcpu_state& state = armcpu(cpu);
@@ -154,12 +151,12 @@ u32 OP_LDM_USER(u32 opcode) {
     if (!returns)
         switchMode(state, Mode::System);
     const BlockResult block = transferList<cpu, form>(base, opcode);
+    if (!returns)
+        switchMode(state, mode);
     if (form.writeBack && !listsBase(opcode))
         state.R[rn(opcode)] = block.end;
     if (returns)
         armcpu_returnFromException(state);
-    else
-        switchMode(state, mode);
     return mmu_instructionCycles<cpu>(2, block.accessTime);
 }
 

@@ -28,7 +28,7 @@ constexpr OpHandler handlerFor() {
     case Family::LoadLiteral: return OP_LDR_PC<cpu>;
     case Family::TransferRegister: return OP_TRANSFER_REG<cpu, form.transfer>;
     case Family::TransferImmediate: return OP_TRANSFER_IMM<cpu, form.transfer>;
-    case Family::TransferStack: return isLoad(form.transfer) ? OP_LDR_SP<cpu> : OP_STR_SP<cpu>;
+    case Family::TransferStack: return OP_TRANSFER_SP<cpu, form.transfer>;
     case Family::Push: return OP_PUSH<cpu, form.link>;
     case Family::Pop: return OP_POP<cpu, form.link>;
     case Family::Stmia: return OP_STMIA<cpu>;

@@ -23,15 +23,10 @@ u32 OP_LDR_PC(u32 opcode) {
     return transferRegister<cpu, Transfer::Ldr>(rd8(opcode), pcRelative(armcpu(cpu), opcode));
 }
 
-// An unaligned SP does not rotate the word.
-template <Cpu cpu>
-u32 OP_LDR_SP(u32 opcode) {
-    return transferRegister<cpu, Transfer::Ldr>(rd8(opcode), spRelative(armcpu(cpu), opcode) & ~3u);
-}
-
-template <Cpu cpu>
-u32 OP_STR_SP(u32 opcode) {
-    return transferRegister<cpu, Transfer::Str>(rd8(opcode), spRelative(armcpu(cpu), opcode));
+// From an unaligned SP, a load rotates the word as every other word load does.
+template <Cpu cpu, Transfer transfer>
+u32 OP_TRANSFER_SP(u32 opcode) {
+    return transferRegister<cpu, transfer>(rd8(opcode), spRelative(armcpu(cpu), opcode));
 }
 
 template <Cpu cpu, bool withLr>

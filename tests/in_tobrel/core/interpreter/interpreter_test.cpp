@@ -177,6 +177,9 @@ TEST_F(InterpreterTest, LoadsRotateAndMemoriesRepeat) {
             armcpu(cpu).R[1] = data + offset;
             Run(cpu, 0xE5910000);
             EXPECT_EQ(armcpu(cpu).R[0], value) << "LDR at offset " << offset;
+            armcpu(cpu).R[SP] = data + offset - 4;
+            Run(cpu, 0x9801, true); // ldr r0, [sp, #4]
+            EXPECT_EQ(armcpu(cpu).R[0], value) << "THUMB LDR from SP at offset " << offset;
         }
     }
 
@@ -188,6 +191,77 @@ TEST_F(InterpreterTest, LoadsRotateAndMemoriesRepeat) {
     EXPECT_EQ((mmu_read<ARM9, u32>(0x12000000)), 0xCAFE0001u) << "every 256 MB";
     EXPECT_EQ((mmu_read<ARM7, u32>(0x02C00002)), 0xCAFE0001u) << "forced to alignment";
     EXPECT_EQ((mmu_fastRead<ARM7, u32>(0x03810010)), 0xCAFE0003u);
+}
+
+// A store whose write-back lands on the register that it stores stores the base as it was. A transfer of User-mode
+// registers from another mode writes its base back into that mode's own bank.
+TEST_F(InterpreterTest, WriteBackFollowsTheStoreAndStaysInTheMode) {
+    struct StoreCase {
+        const char* name;
+        u32 opcode;
+        u32 base;
+        // The word at `data` afterwards, which holds `filler` before.
+        u32 stored;
+    };
+    constexpr u32 filler = 0xA5A5A5A5;
+    const StoreCase stores[] = {
+        {"STR r1, [r1, #4]!", 0xE5A11004, data - 4, data - 4},
+        {"STR r1, [r1, -r2]!", 0xE7211002, data + 4, data + 4},
+        {"STRH r1, [r1, #-2]!", 0xE16110B2, data + 2, (filler & 0xFFFF0000) | ((data + 2) & 0xFFFF)},
+        {"STRB r1, [r1, #1]!", 0xE5E11001, data - 1, (filler & ~0xFFu) | ((data - 1) & 0xFF)},
+    };
+    for (const Cpu cpu : {ARM9, ARM7}) {
+        for (const StoreCase& c : stores) {
+            SetUp();
+            armcpu_state& state = armcpu(cpu);
+            mmu_mainRam.Store<u32>(data, filler);
+            state.R[1] = c.base;
+            state.R[2] = 4;
+            Run(cpu, c.opcode);
+            EXPECT_EQ(mmu_mainRam.Load<u32>(data), c.stored) << c.name << " on the ARM" << (cpu == ARM9 ? 9 : 7);
+            EXPECT_EQ(state.R[1], data) << c.name;
+        }
+    }
+
+    // In IRQ mode, with the IRQ-mode R13 as the base and the User-mode R14 as the register moved.
+    constexpr u32 base = data + 0x10, userSp = 0x02300000, userLr = 0x11111111, irqLr = 0x22222222;
+    struct BankCase {
+        const char* name;
+        u32 opcode;
+        u32 word;
+        u32 end;
+    };
+    constexpr BankCase banked[] = {
+        {"LDMDA r13!, {r14}^", 0xE87D4000, base, base - 4},     {"LDMIA r13!, {r14}^", 0xE8FD4000, base, base + 4},
+        {"LDMDB r13!, {r14}^", 0xE97D4000, base - 4, base - 4}, {"LDMIB r13!, {r14}^", 0xE9FD4000, base + 4, base + 4},
+        {"STMDA r13!, {r14}^", 0xE86D4000, base, base - 4},     {"STMIA r13!, {r14}^", 0xE8ED4000, base, base + 4},
+        {"STMDB r13!, {r14}^", 0xE96D4000, base - 4, base - 4}, {"STMIB r13!, {r14}^", 0xE9ED4000, base + 4, base + 4},
+    };
+    for (const Cpu cpu : {ARM9, ARM7}) {
+        for (const BankCase& c : banked) {
+            SetUp();
+            armcpu_state& state = armcpu(cpu);
+            for (u32 offset = 0; offset <= 0x20; offset += 4)
+                mmu_mainRam.Store<u32>(data + offset, 0x33330000 + offset);
+            EnterMode(cpu, Mode::System);
+            state.R[SP] = userSp;
+            state.R[LR] = userLr;
+            EnterMode(cpu, Mode::Irq);
+            state.R[SP] = base;
+            state.R[LR] = irqLr;
+            const u32 loaded = mmu_mainRam.Load<u32>(c.word);
+            Run(cpu, c.opcode);
+
+            const std::string name = std::string(c.name) + " on the ARM" + (cpu == ARM9 ? "9" : "7");
+            EXPECT_EQ(state.R[SP], c.end) << name;
+            EXPECT_EQ(state.R[LR], irqLr) << name;
+            EXPECT_EQ(state.BankOf(Mode::User)->R13, userSp) << name;
+            if (arm::decode(c.opcode).load)
+                EXPECT_EQ(state.BankOf(Mode::User)->R14, loaded) << name;
+            else
+                EXPECT_EQ(mmu_mainRam.Load<u32>(c.word), userLr) << name;
+        }
+    }
 }
 
 TEST_F(InterpreterTest, Cp15MovesTheDataTcmAndHalts) {

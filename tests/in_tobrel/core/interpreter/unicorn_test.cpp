@@ -157,8 +157,8 @@ Reason ArmLeftOut(const armcpu_state& state) {
             return "R15 in a narrow load";
         if (load && rd == PC && arm7)
             return "an ARM7 load into R15";
-        if (form.writeBack && (rn == rd || rn == PC))
-            return "write-back onto a transferred register or R15";
+        if (form.writeBack && ((rn == rd && load) || rn == PC))
+            return "write-back onto a loaded register or R15";
         if (!shiftsByImmediate(form.shifter) && form.shifter != Shifter::Register)
             return nullptr;
         return rm == PC ? "R15 as an offset" : nullptr;
@@ -185,10 +185,10 @@ Reason ArmLeftOut(const armcpu_state& state) {
             return "write-back onto a transferred register";
         if (!form.load && bit<PC>(list))
             return "a store of R15";
-        // The return from an exception may write back.
-        const bool exceptionReturn = form.load && bit<PC>(list);
-        if (form.userBank && ((form.writeBack && !exceptionReturn) || lacksSpsr))
-            return "a user-bank form with write-back or in User or System mode";
+        if (form.userBank && lacksSpsr)
+            return "a user-bank form in User or System mode";
+        if (form.userBank && form.load && form.writeBack && !bit<PC>(list))
+            return "a user-bank load with write-back, which Unicorn takes for undefined";
         if (form.load && bit<PC>(list) && arm7 && !form.userBank)
             return "an ARM7 load into R15";
         return nullptr;
