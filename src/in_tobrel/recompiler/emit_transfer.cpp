@@ -70,7 +70,7 @@ void emitLoad(Transfer transfer, const Address& address, u32 rd) {
 
 void emitStore(Transfer transfer, const Address& address, const x86::Gp& value) {
     jit_instrCyclesVar = jit_emitCall(jit_storeHelper(jit_compileCpu, transfer, address.guess), address.value, value);
-    jit_instrMayHalt = jit_storeMayHalt(jit_compileCpu, transfer, address.guess);
+    jit_instrMayHalt = jit_storeMayHalt(jit_compileCpu, transfer);
 }
 
 void emitTransfer(Transfer transfer, const Address& address, u32 rd) {
@@ -145,7 +145,7 @@ bool OP_SWP(u32 opcode) {
     jit_instrCyclesVar =
         jit_emitCall(jit_swpHelper(jit_compileCpu, byte), address, newPointerToRegister(arm::rd(opcode)), value);
     jit_emitMemCycles(swapCycles, 0);
-    jit_instrMayHalt = jit_swapMayHalt(jit_compileCpu, byte);
+    jit_instrMayHalt = jit_storeMayHalt(jit_compileCpu, byte ? Transfer::Strb : Transfer::Str);
     return true;
 }
 

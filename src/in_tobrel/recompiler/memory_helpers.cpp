@@ -31,11 +31,6 @@ constexpr Memory memoryOf(AddrClass addrClass) {
     return memories[static_cast<std::size_t>(addrClass)];
 }
 
-// Only a byte that the ARM7 writes to HALTCNT halts a processor.
-constexpr bool mayHalt(Cpu cpu, Transfer transfer) {
-    return cpu == ARM7 && transfer == Transfer::Strb;
-}
-
 // What a register receives of the unit that was read. An unaligned word arrives rotated.
 template <Transfer transfer>
 u32 loadedValue(UnitOf<transfer> unit, u32 address) {
@@ -172,8 +167,8 @@ StoreHelper jit_storeHelper(Cpu cpu, Transfer transfer, u32 likelyAddress) {
     return transferHelpers[helperIndex(cpu, transfer, jit_addrClass(cpu, likelyAddress))].store;
 }
 
-bool jit_storeMayHalt(Cpu cpu, Transfer transfer, u32 likelyAddress) {
-    return mayHalt(cpu, transfer) && jit_addrClass(cpu, likelyAddress) == AddrClass::Other;
+bool jit_storeMayHalt(Cpu cpu, Transfer transfer) {
+    return cpu == ARM7 && transfer == Transfer::Strb;
 }
 
 DoubleHelper jit_ldrdStrdHelper(Cpu cpu, bool load) {
@@ -182,10 +177,6 @@ DoubleHelper jit_ldrdStrdHelper(Cpu cpu, bool load) {
         {jit_helperLdrdStrd<ARM7, false>, jit_helperLdrdStrd<ARM7, true>},
     };
     return helpers[cpu][load];
-}
-
-bool jit_swapMayHalt(Cpu cpu, bool byte) {
-    return mayHalt(cpu, byte ? Transfer::Strb : Transfer::Str);
 }
 
 SwapHelper jit_swpHelper(Cpu cpu, bool byte) {

@@ -13,9 +13,9 @@ using StoreHelper = u32 (*)(u32 address, u32 value);
 LoadHelper jit_loadHelper(Cpu cpu, Transfer transfer, u32 likelyAddress);
 StoreHelper jit_storeHelper(Cpu cpu, Transfer transfer, u32 likelyAddress);
 
-// Whether the store helper that jit_storeHelper chooses may halt the processor. The helper of a memory reaches an I/O
-// register only when its guess was wrong.
-bool jit_storeMayHalt(Cpu cpu, Transfer transfer, u32 likelyAddress);
+// Whether a store may halt the processor: only a byte that the ARM7 writes to HALTCNT does, but any address may turn
+// out to be that one, whatever the helper guessed.
+bool jit_storeMayHalt(Cpu cpu, Transfer transfer);
 
 // The others return only the time of their accesses.
 
@@ -25,7 +25,6 @@ DoubleHelper jit_ldrdStrdHelper(Cpu cpu, bool load);
 
 using SwapHelper = u32 (*)(u32 address, u32* destination, u32 value);
 SwapHelper jit_swpHelper(Cpu cpu, bool byte);
-bool jit_swapMayHalt(Cpu cpu, bool byte);
 
 // Moves `count` registers from `address` on. Their numbers are the nibbles of `low` and then of `high`, lowest first.
 using BlockHelper = u32 (*)(u32 address, u32 low, u32 high, u32 count);

@@ -335,17 +335,21 @@ TEST_F(Recompiler, AHaltEndsABlockWhereTheInterpreterStops) {
                               0x2180, 0x5481, thumbCountR3, thumbCountR3, thumbBiosHalt};
     // strb r1, [r0], #1 from 0x040002FE, which reaches HALTCNT in the fourth round; sub r4, r4, #1; b the strb.
     const u32 storeInARound[] = {0xE4C01001, 0xE2444001, 0xEAFFFFFC};
+    // add r0, r0, #3; strb r1, [r0]: HALTCNT from 0x040002FE, which the block may not have seen when it was compiled.
+    const u32 storeThroughR0[] = {0xE2800003, 0xE5C01000, countR3, countR3, biosHalt};
     const struct {
         const char* name;
         Cpu cpu;
         std::span<const u32> code;
         bool thumb;
         bool halts;
+        u32 compiledWithR0 = 0; // If not 0, the first run compiles with this R0, and is not compared.
     } cases[] = {
         {"a store", ARM7, store, false, true},
         {"a swap", ARM7, swap, false, true},
         {"a THUMB store", ARM7, thumbStore, true, true},
         {"a store in a block that goes round", ARM7, storeInARound, false, true},
+        {"a store compiled while it reached memory", ARM7, storeThroughR0, false, true, mainRam + 0x2000},
         {"the wait for interrupt", ARM9, wait, false, true},
         {"a wait for interrupt whose condition fails", ARM9, skippedWait, false, false},
         {"a store to HALTCNT on the ARM9", ARM9, store, false, false},
@@ -376,11 +380,16 @@ TEST_F(Recompiler, AHaltEndsABlockWhereTheInterpreterStops) {
         // The first run compiles its blocks, and is the interpreter's.
         for (int run = 0; run < 2; ++run) {
             setUp();
+            const bool compiledElsewhere = run == 0 && c.compiledWithR0 != 0;
+            if (compiledElsewhere)
+                state.R[0] = c.compiledWithR0;
             u64 compiledTime = 0;
             for (int blocks = 0; blocks < 10 && !state.halted; ++blocks) {
                 compiledTime = c.cpu == ARM9 ? armcpu_advance<ARM9>(compiledTime, armcpu_execBlockWithin<ARM9>(1000))
                                              : armcpu_advance<ARM7>(compiledTime, armcpu_execBlockWithin<ARM7>(1000));
             }
+            if (compiledElsewhere)
+                continue;
             SCOPED_TRACE(testing::Message() << c.name << ", run " << run);
             EXPECT_EQ(compiledTime, time);
             EXPECT_EQ(state.instructionAddr, interpreted.instructionAddr);
