@@ -75,6 +75,7 @@ void emitInstruction(u32 opcode, bool last) {
     // Of its constant cycles a conditional instruction is charged one, whether it runs or not.
     jit_constCycles += conditional ? 1 : cycles;
     jit_instrCyclesVar = jit_compiler.newUInt32();
+    jit_instrMayHalt = false;
     jit_emitPcUpdate(opcode, last, conditional);
 
     const asmjit::Label skip = conditional ? jit_compiler.newLabel() : asmjit::Label();
@@ -83,6 +84,9 @@ void emitInstruction(u32 opcode, bool last) {
     jit_compileInstruction(opcode);
     if (cycles == 0)
         jit_compiler.add(jit_blockCyclesVar, jit_instrCyclesVar);
+    // The last instruction leaves the block anyway.
+    if (jit_instrMayHalt && !last)
+        jit_emitLeaveIfHalted();
     if (conditional)
         jit_compiler.bind(skip);
 
@@ -134,7 +138,7 @@ void emitRepeat(u32 start, const BlockSlot& slot, bool alwaysTaken) {
         jit_compiler.jne(done);
         jit_compiler.cmp(x86::byte_ptr(newPointer(&nds_executing)), 0);
         jit_compiler.je(done);
-        jit_compiler.cmp(guestField(offsetof(armcpu_state, halted), sizeof(bool)), 0);
+        jit_compiler.cmp(guestHalted(), 0);
         jit_compiler.jne(done);
         jit_compiler.cmp(x86::ptr(newPointer(&slot.function), 0, sizeof(BlockFunction)), 0);
         jit_compiler.je(done);
@@ -177,7 +181,14 @@ u32 compileAndRun(Cpu cpu, bool thumb, u32 start, u32 startOffset) {
                jit_codeOffset(cpu, jit_nextAddress()) != offset + jit_instrSize;
         emitInstruction(opcode, last);
         jit_extendSource(slot, offset, jit_instrSize);
+        const bool awake = !armcpu(cpu).halted;
         cycles += bridge(0);
+        // The interpreter stops where the processor halts, and this block with it. It did not branch, or it would be
+        // the last.
+        if (awake && armcpu(cpu).halted && !last) {
+            jit_compiler.mov(guestInstructionAddr(), jit_nextAddress());
+            last = true;
+        }
     }
     jit_commitFlags();
     jit_countCompilation(start, count);

@@ -1,6 +1,9 @@
 #include "in_tobrel/recompiler/code_generator.h"
 
 #include "in_tobrel/core/diagnostics.h"
+#include "in_tobrel/recompiler/flags.h"
+
+#include <vector>
 
 namespace kazo::nds {
 namespace {
@@ -24,6 +27,26 @@ asmjit::CodeHolder code;
 FirstError firstError;
 std::size_t finishedCodeSize = 0;
 
+// A way out in the middle of the function. It lies after the end, out of the way of the code that runs on.
+struct EarlyExit {
+    asmjit::Label label;
+    u32 nextAddress;
+    u32 constCycles;
+};
+
+std::vector<EarlyExit> earlyExits;
+
+void emitEarlyExits() {
+    for (const EarlyExit& exit : earlyExits) {
+        jit_compiler.bind(exit.label);
+        jit_compiler.mov(guestInstructionAddr(), exit.nextAddress);
+        if (exit.constCycles != 0)
+            jit_compiler.add(jit_blockCyclesVar, exit.constCycles);
+        jit_compiler.ret(jit_blockCyclesVar);
+    }
+    earlyExits.clear();
+}
+
 } // namespace
 
 x86::Compiler jit_compiler;
@@ -34,6 +57,7 @@ void jit_beginFunction(Cpu cpu, bool thumb) {
     jit_instrSize = thumb ? sizeof(u16) : sizeof(u32);
     jit_constCycles = 0;
     jit_functionCallsHost = false;
+    earlyExits.clear();
 
     code.reset();
     firstError.error = code.init(jit_runtime.environment());
@@ -55,6 +79,7 @@ BlockFunction jit_finishFunction() {
     if (jit_constCycles != 0)
         jit_compiler.add(jit_blockCyclesVar, jit_constCycles);
     jit_compiler.ret(jit_blockCyclesVar);
+    emitEarlyExits();
 
     BlockFunction function = nullptr;
     if (firstError.Note(jit_compiler.endFunc()) && firstError.Note(jit_compiler.finalize()) &&
@@ -102,6 +127,15 @@ void jit_emitFullPcStore() {
     jit_compiler.mov(guestInstructionAddr(), jit_compilePC);
     jit_compiler.mov(guestNextInstructionAddr(), jit_nextAddress());
     jit_compiler.mov(guestRegister(PC), jit_pipelinePC());
+}
+
+void jit_emitLeaveIfHalted() {
+    // The guest sees the flags when it wakes, so none may be left to a later instruction.
+    jit_commitFlags();
+    const EarlyExit exit{jit_compiler.newLabel(), jit_nextAddress(), jit_constCycles};
+    jit_compiler.cmp(guestHalted(), 0);
+    jit_compiler.jne(exit.label);
+    earlyExits.push_back(exit);
 }
 
 void jit_emitMemCycles(u32 baseCycles, u32 knownMinimum) {

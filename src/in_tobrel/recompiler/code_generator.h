@@ -39,6 +39,9 @@ inline x86::Gp jit_cycleBudgetVar;
 // Whether the function calls the host. Code that does not changes nothing but the guest's registers.
 inline bool jit_functionCallsHost;
 
+// Set by an emitter whose instruction may halt the processor, which must then not run on (jit_emitLeaveIfHalted).
+inline bool jit_instrMayHalt;
+
 // Where the function's first instruction begins, after its variables are set up; and the node before it, where
 // variables that a later emitter needs from the start can be set up.
 inline asmjit::Label jit_functionTop;
@@ -81,6 +84,10 @@ inline x86::Mem guestNextInstructionAddr() {
     return guestField(offsetof(armcpu_state, nextInstructionAddr));
 }
 
+inline x86::Mem guestHalted() {
+    return guestField(offsetof(armcpu_state, halted), sizeof(bool));
+}
+
 // A new 32-bit variable with the value of `source`, which is of any kind. The host's flags stay as they are.
 x86::Gp newVar(const asmjit::Operand& source);
 x86::Gp newVar(u32 constant);
@@ -112,6 +119,11 @@ x86::Gp jit_emitCall(Result (*function)(Parameters...), const Arguments&... argu
 
 // Stores all that an interpreter handler or a BIOS call may read of the program counter.
 void jit_emitFullPcStore();
+
+// Returns from the function if the instruction just compiled has halted the processor, as the interpreter stops
+// there: with `instructionAddr` at the next instruction and the cycles counted up to here. jit_blockCyclesVar must
+// hold those of this instruction already.
+void jit_emitLeaveIfHalted();
 
 // Joins the access time in jit_instrCyclesVar, which is at least `knownMinimum`, with the instruction's own cycles.
 void jit_emitMemCycles(u32 baseCycles, u32 knownMinimum);

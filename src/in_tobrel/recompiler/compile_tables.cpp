@@ -1,5 +1,6 @@
 #include "in_tobrel/recompiler/compile_tables.h"
 
+#include "in_tobrel/core/interpreter/arm_control.h"
 #include "in_tobrel/core/interpreter/control.h"
 #include "in_tobrel/core/isa/arm.h"
 #include "in_tobrel/core/isa/thumb.h"
@@ -22,12 +23,14 @@ constexpr u32 readsRn = 1 << 7;
 constexpr u32 readsList = 1 << 8;
 constexpr u32 readsHighRd = 1 << 3;
 constexpr u32 readsHighRm = 1 << 4;
-// What ends a block: a branch, a write to a register that is R15, and anything that may enter an exception.
+// What ends a block: a branch, a write to a register that is R15, anything that may enter an exception, and a halt.
 constexpr u32 branches = 1 << 11;
 constexpr u32 writesHighRd = 1 << 12;
 constexpr u32 writesRd = 1 << 13;
 constexpr u32 writesList = 1 << 14;
 constexpr u32 isSwi = 1 << 15;
+// A move to the coprocessor, which halts the ARM9 when it names the wait for interrupt.
+constexpr u32 mayWaitForInterrupt = 1 << 16;
 constexpr u32 notCompiled = 1u << 31;
 
 constexpr u32 pipelineRefillCycles = 2;
@@ -71,7 +74,7 @@ constexpr Entry entryFor(arm::Form form) {
     case BlockTransfer: return {OP_LDM_STM, readsRn | (form.load ? writesList : readsList)};
     case B:
     case Bl: return {OP_B_BL, 3 | branches};
-    case Mcr: return {OP_MCR, 2};
+    case Mcr: return {OP_MCR, 2 | mayWaitForInterrupt};
     case Mrc: return {OP_MRC, 3};
     case Swi: return {OP_SWI, isSwi};
     case Undefined:
@@ -137,7 +140,13 @@ const Entry& entryOf(u32 opcode) {
                             : jit_armCompileTable[arm::tableIndex(opcode)];
 }
 
-// The attribute word, less the bits of the fields that do not name R15 in this opcode.
+// The ARM7's moves reach the ARM9's coprocessor, and so halt the ARM9 and not themselves.
+bool waitsForInterrupt(u32 opcode) {
+    return jit_compileCpu == ARM9 && arm::coprocessor(opcode) == cp15_number &&
+           arm::cp15Register(opcode) == cp15_waitForInterrupt;
+}
+
+// The attribute word, less the bits of the fields that do not name R15 in this opcode, and of what it does not do.
 u32 jit_instrAttributes(u32 opcode) {
     const u32 attributes = entryOf(opcode).attributes;
     if (jit_compileThumb) {
@@ -146,7 +155,8 @@ u32 jit_instrAttributes(u32 opcode) {
     }
     return attributes & ~(flagIf(arm::rm(opcode) != PC, readsRm) | flagIf(arm::rs(opcode) != PC, readsRs) |
                           flagIf(arm::rd(opcode) != PC, readsRd | writesRd) | flagIf(arm::rn(opcode) != PC, readsRn) |
-                          flagIf(!bit<PC>(arm::registerList(opcode)), readsList | writesList));
+                          flagIf(!bit<PC>(arm::registerList(opcode)), readsList | writesList) |
+                          flagIf(!waitsForInterrupt(opcode), mayWaitForInterrupt));
 }
 
 } // namespace
@@ -164,7 +174,8 @@ u32 jit_instrCycles(u32 opcode) {
 }
 
 bool jit_instrEndsBlock(u32 opcode) {
-    return jit_instrAttributes(opcode) & (branches | writesHighRd | writesRd | writesList | isSwi | notCompiled);
+    return jit_instrAttributes(opcode) &
+           (branches | writesHighRd | writesRd | writesList | isSwi | mayWaitForInterrupt | notCompiled);
 }
 
 bool jit_instrHandlesPc(u32 opcode) {

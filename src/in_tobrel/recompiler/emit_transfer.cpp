@@ -70,6 +70,7 @@ void emitLoad(Transfer transfer, const Address& address, u32 rd) {
 
 void emitStore(Transfer transfer, const Address& address, const x86::Gp& value) {
     jit_instrCyclesVar = jit_emitCall(jit_storeHelper(jit_compileCpu, transfer, address.guess), address.value, value);
+    jit_instrMayHalt = jit_storeMayHalt(jit_compileCpu, transfer);
 }
 
 void emitTransfer(Transfer transfer, const Address& address, u32 rd) {
@@ -138,11 +139,13 @@ bool OP_LDRD_STRD_OFFSET_PRE_INDEX(u32 opcode) {
 }
 
 bool OP_SWP(u32 opcode) {
-    const SwapHelper helper = jit_swpHelper(jit_compileCpu, arm::decode(opcode).transfer == Transfer::Ldrb);
+    const bool byte = arm::decode(opcode).transfer == Transfer::Ldrb;
     const x86::Gp address = newVar(guestRegister(arm::rn(opcode)));
     const x86::Gp value = newVar(guestRegister(arm::rm(opcode)));
-    jit_instrCyclesVar = jit_emitCall(helper, address, newPointerToRegister(arm::rd(opcode)), value);
+    jit_instrCyclesVar =
+        jit_emitCall(jit_swpHelper(jit_compileCpu, byte), address, newPointerToRegister(arm::rd(opcode)), value);
     jit_emitMemCycles(swapCycles, 0);
+    jit_instrMayHalt = jit_storeMayHalt(jit_compileCpu, byte ? Transfer::Strb : Transfer::Str);
     return true;
 }
 

@@ -167,6 +167,10 @@ StoreHelper jit_storeHelper(Cpu cpu, Transfer transfer, u32 likelyAddress) {
     return transferHelpers[helperIndex(cpu, transfer, jit_addrClass(cpu, likelyAddress))].store;
 }
 
+bool jit_storeMayHalt(Cpu cpu, Transfer transfer) {
+    return cpu == ARM7 && transfer == Transfer::Strb;
+}
+
 DoubleHelper jit_ldrdStrdHelper(Cpu cpu, bool load) {
     constexpr DoubleHelper helpers[cpuCount][2] = {
         {jit_helperLdrdStrd<ARM9, false>, jit_helperLdrdStrd<ARM9, true>},

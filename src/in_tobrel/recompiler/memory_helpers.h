@@ -13,6 +13,10 @@ using StoreHelper = u32 (*)(u32 address, u32 value);
 LoadHelper jit_loadHelper(Cpu cpu, Transfer transfer, u32 likelyAddress);
 StoreHelper jit_storeHelper(Cpu cpu, Transfer transfer, u32 likelyAddress);
 
+// Whether a store may halt the processor: only a byte that the ARM7 writes to HALTCNT does, but any address may turn
+// out to be that one, whatever the helper guessed.
+bool jit_storeMayHalt(Cpu cpu, Transfer transfer);
+
 // The others return only the time of their accesses.
 
 // `pair` points at two registers.

@@ -1,5 +1,6 @@
 // The recompiler: it turns a block of guest instructions, up to the first that may branch, into one x86 function.
-// A block always runs to its end, so interrupts, halts and the other processor get their turn only between blocks.
+// A block runs to its end, or to an instruction that halts the processor, so interrupts and the other processor get
+// their turn only between blocks.
 // Registers stay in armcpu_state, and memory is reached through helpers that take any address.
 #pragma once
 

@@ -3,7 +3,9 @@
 // no value between blocks. KAZO_JIT_BLOCKS in the environment sets how many blocks each of the four tests makes.
 
 #include "../random_instructions.h"
+#include "in_tobrel/core/interpreter/arm_control.h"
 #include "in_tobrel/core/interpreter/interpreter.h"
+#include "in_tobrel/core/io_registers.h"
 #include "left_out.h"
 #include "processors.h"
 
@@ -108,12 +110,51 @@ protected:
         return OneIn(2) ? opcode : (opcode & 0x0FFFFFFF) | static_cast<u32>(Condition::AL) << 28;
     }
 
+    // The ARM9's wait for interrupt ends its block as a branch does.
+    bool EndsBlock(u32 opcode) const {
+        const bool waitsForInterrupt = cpu == ARM9 && !thumb && arm::decode(opcode).family == arm::Family::Mcr &&
+                                       arm::coprocessor(opcode) == cp15_number &&
+                                       arm::cp15Register(opcode) == cp15_waitForInterrupt;
+        return MayBranch(opcode, thumb) || waitsForInterrupt;
+    }
+
+    // Each processor's ways to halt, tried on both: a byte written to HALTCNT, which halts the ARM7 and is plain
+    // storage for the ARM9, by a store or a swap; and the wait for interrupt, which halts the ARM9 and is followed by
+    // an addition that its block must not reach. Each halts only in some of the runs: the byte is bit 7 of a random
+    // register, and the wait has a random condition.
+    std::vector<u32> HaltingOpcodes() {
+        const u32 random = 3 + Random() % 5; // Any of R3-R7.
+        // In THUMB code: r0 = 0x04000300, r1 = 0x80 & random; strb r1, [r0, #1].
+        if (thumb)
+            return {0x2001, 0x0680, 0x22C0, 0x0092, 0x1880, 0x2180, 0x4001 | random << 3, 0x7041};
+        const u32 mov0x04000000 = 0xE3A00301, andTo0x80 = 0xE2001080 | random << 16;
+        switch (Random() % 3) {
+        case 0: return {mov0x04000000, andTo0x80, 0xE5C01301};                         // strb r1, [r0, #0x301]
+        case 1: return {mov0x04000000, 0xE2800C03, 0xE2800001, andTo0x80, 0xE1402091}; // ...; swpb r2, r1, [r0]
+        default: return {Random() % 15 << 28 | 0x0E070F90 | random << 12, 0xE2833001}; // mcr p15, 0, rN, c7, c0, 4
+        }
+    }
+
+    // A byte store or swap, which may reach HALTCNT: Restore clears it.
+    bool WritesOneByte(u32 opcode) const {
+        if (thumb) {
+            const thumb::Form form = thumb::decode(opcode);
+            const bool transfer =
+                form.family == thumb::Family::TransferRegister || form.family == thumb::Family::TransferImmediate;
+            return transfer && form.transfer == Transfer::Strb;
+        }
+        const arm::Form form = arm::decode(opcode);
+        return (form.family == arm::Family::SingleTransfer && form.transfer == Transfer::Strb) ||
+               (form.family == arm::Family::Swap && form.transfer == Transfer::Ldrb);
+    }
+
     // Puts the machine in a state, and memory as it was before any instruction of the block had run.
     void Restore(const Machine& machine) {
         state = machine.processor;
         cp15_arm9 = machine.cp15;
         mmu_dtcmBase = machine.dtcmBase;
         nds_executing = true;
+        mmu_io(cpu).Store<u8>(Reg::HALTCNT, 0);
         for (const u32 offset : reachedWords)
             std::copy_n(&initialMemory[offset], 4, mmu_memory + offset);
     }
@@ -147,35 +188,45 @@ protected:
         state.nextInstructionAddr = start + index * size;
         cpu == ARM9 ? armcpu_prefetch<ARM9>() : armcpu_prefetch<ARM7>();
         const std::optional<Access> access = AccessOf(state);
-        if (IsLeftOut(state) || (access && !Admit(*access)))
+        const bool haltControl = access && access->address == Reg::HALTCNT && WritesOneByte(state.instruction);
+        if (IsLeftOut(state) || (access && !haltControl && !Admit(*access)))
             return false;
         cpu == ARM9 ? armcpu_step<ARM9>() : armcpu_step<ARM7>();
         return true;
     }
 
+    // The interpreter stops where the processor halts.
     bool InterpretBlock() {
-        for (u32 index = 0; index < block.size(); ++index) {
-            if (!Interpret(index))
+        for (interpreted = 0; interpreted < block.size() && !state.halted; ++interpreted) {
+            if (!Interpret(interpreted))
                 return false;
         }
         return true;
     }
 
-    // Draws instructions until each is one that can be compared, interpreting them as it goes.
+    // Draws instructions until each is one that can be compared, interpreting them as it goes. Some blocks have a way
+    // to halt in them, which ends the block where it halts or ends it.
     void GenerateBlock() {
         const u32 length = 1 + Random() % maxBlockLength;
+        std::vector<u32> plant = OneIn(4) ? HaltingOpcodes() : std::vector<u32>();
+        const u32 plantAt = Random() % length;
         block.clear();
-        while (block.size() < length) {
-            const u32 opcode = RandomOpcode();
-            if (MayBranch(opcode, thumb) && block.size() + 1 < length)
+        for (bool ended = false; block.size() < length && !ended;) {
+            const bool planting = block.size() >= plantAt && !plant.empty();
+            const u32 opcode = planting ? plant.front() : RandomOpcode();
+            if (planting)
+                plant.erase(plant.begin());
+            else if (EndsBlock(opcode) && block.size() + 1 < length)
                 continue;
             Place(block.size(), opcode);
             if (Interpret(block.size())) {
                 block.push_back(opcode);
                 ++comparedByFamily[FamilyOf(opcode)];
+                ended = state.halted || EndsBlock(opcode);
             }
         }
-        jit_maxBlockSize = MayBranch(block.back(), thumb) ? 100 : length;
+        for (u32 i = 0; i < plant.size(); ++i)
+            Place(block.size() + i, plant[i]);
     }
 
     Outcome Observe() const {
@@ -238,6 +289,10 @@ protected:
             GenerateBlock();
             Restore(first);
         } while (!InterpretBlock());
+        // Once all of it is in place, it may halt sooner than it did while it was drawn. Where it halts, the compiled
+        // block must end by itself.
+        block.resize(interpreted);
+        jit_maxBlockSize = EndsBlock(block.back()) || state.halted ? 100 : static_cast<u32>(block.size());
 
         const Outcome expected = Observe();
         ASSERT_TRUE(BlockGives(expected, first)) << "while it was compiled";
@@ -263,6 +318,7 @@ protected:
 
     u32 start = 0;
     std::vector<u32> block;
+    u32 interpreted = 0;
     std::vector<u32> reachedWords;
 };
 

@@ -5,6 +5,8 @@
 #include "guest/patchedCode.h"
 #include "guest/sharedCode.h"
 #include "in_tobrel/core/diagnostics.h"
+#include "in_tobrel/core/interpreter/interpreter.h"
+#include "in_tobrel/core/io_registers.h"
 #include "in_tobrel/core/mmu_banks.h"
 #include "in_tobrel/recompiler/code_generator.h"
 #include "in_tobrel/recompiler/compile_limits.h"
@@ -261,8 +263,7 @@ TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
     const u32 countAlways[] = {0xE2511001, 0xEAFFFFFD}; // subs r1, r1, #1; b the subs
     const u32 thumbCountAlways[] = {0x3901, 0xE7FD};
     const u32 storeAndCount[] = {storeR4, 0xE2511001, 0x1AFFFFFC};
-    const u32 haltAndCount[] = {0xE5C02000, 0xE2511001, 0x1AFFFFFC}; // strb r2, [r0]; ...
-    constexpr u32 beforeCode = 1, plainRam = 0x02300000, ime = 0x04000208, haltControl = 0x04000301;
+    constexpr u32 beforeCode = 1, plainRam = 0x02300000, ime = 0x04000208;
     const struct {
         const char* name;
         Cpu cpu;
@@ -285,7 +286,6 @@ TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
         {"storing to plain memory", ARM9, storeAndCount, false, plainRam, 100, 0, 10},
         {"until it has written to itself", ARM9, storeAndCount, false, beforeCode, 100, 0, 5},
         {"until it reschedules", ARM9, storeAndCount, false, ime, 100, 0, 1},
-        {"until it halts", ARM7, haltAndCount, false, haltControl, 100, 0, 1},
     };
     constexpr u32 count = 10;
     constexpr u64 startTime = 0xFFFFFFF8; // Most rounds carry it past 32 bits.
@@ -316,6 +316,86 @@ TEST_F(Recompiler, ABlockThatBranchesToItselfGoesRoundWithinItsBudget) {
         EXPECT_EQ(state.instructionAddr, c.rounds == count ? start + codeSize : start) << c.name;
         const bool compiled = jit_findBlock(c.cpu, start, c.thumb) && jit_blockSlot(c.cpu, start).sourceSize != 0;
         EXPECT_EQ(compiled, c.r0 != beforeCode) << c.name;
+    }
+}
+
+// A processor halts at once, as it does when it is interpreted: with the interpreter's time, and the next instruction
+// to run after the one that halted. The ARM7 halts by a byte written to HALTCNT, which is plain storage for the ARM9,
+// and the ARM9 by the wait for interrupt. Each case ends with a halt of the BIOS, so that it stops at last.
+TEST_F(Recompiler, AHaltEndsABlockWhereTheInterpreterStops) {
+    constexpr u32 movR0Io = 0xE3A00301, movR1Halt = 0xE3A01080, countR3 = 0xE2833001, biosHalt = 0xEF060000;
+    constexpr u32 thumbCountR3 = 0x3301, thumbBiosHalt = 0xDF06;
+    const u32 store[] = {movR0Io, movR1Halt, 0xE5C01301, countR3, countR3, biosHalt}; // strb r1, [r0, #0x301]
+    const u32 swap[] = {movR0Io, 0xE2800C03, 0xE2800001, movR1Halt, 0xE1402091, countR3, biosHalt}; // swpb r2, r1, [r0]
+    const u32 wait[] = {0xE3A00000, 0xEE070F90, countR3, countR3, biosHalt}; // mcr p15, 0, r0, c7, c0, 4
+    const u32 skippedWait[] = {0xE3A00000, 0x1E070F90, countR3, biosHalt};   // mcrne; Z is set
+    // r0 = 0x04000000; r2 = 0x301, by an addition that sets every flag afresh, so that none that the halt leaves is
+    // lost; strb r1, [r0, r2].
+    const u32 thumbStore[] = {0x2001, 0x0680, 0x22C0,       0x0092,       0x3201,
+                              0x2180, 0x5481, thumbCountR3, thumbCountR3, thumbBiosHalt};
+    // strb r1, [r0], #1 from 0x040002FE, which reaches HALTCNT in the fourth round; sub r4, r4, #1; b the strb.
+    const u32 storeInARound[] = {0xE4C01001, 0xE2444001, 0xEAFFFFFC};
+    // add r0, r0, #3; strb r1, [r0]: HALTCNT from 0x040002FE, which the block may not have seen when it was compiled.
+    const u32 storeThroughR0[] = {0xE2800003, 0xE5C01000, countR3, countR3, biosHalt};
+    const struct {
+        const char* name;
+        Cpu cpu;
+        std::span<const u32> code;
+        bool thumb;
+        bool halts;
+        u32 compiledWithR0 = 0; // If not 0, the first run compiles with this R0, and is not compared.
+    } cases[] = {
+        {"a store", ARM7, store, false, true},
+        {"a swap", ARM7, swap, false, true},
+        {"a THUMB store", ARM7, thumbStore, true, true},
+        {"a store in a block that goes round", ARM7, storeInARound, false, true},
+        {"a store compiled while it reached memory", ARM7, storeThroughR0, false, true, mainRam + 0x2000},
+        {"the wait for interrupt", ARM9, wait, false, true},
+        {"a wait for interrupt whose condition fails", ARM9, skippedWait, false, false},
+        {"a store to HALTCNT on the ARM9", ARM9, store, false, false},
+    };
+    // R15 has no value between blocks.
+    const auto registers = [](const armcpu_state& state) { return std::vector(state.R.begin(), state.R.end() - 1); };
+    const u32 start = mainRam + 0x1000;
+    for (const auto& c : cases) {
+        ResetProcessors();
+        PlaceCode(c.cpu, start, c.code, c.thumb);
+        armcpu_state& state = armcpu(c.cpu);
+        const auto setUp = [&] {
+            state.CPSR = static_cast<u32>(Mode::Supervisor) | psr::Z | psr::C | psr::V;
+            state.R = {0x040002FE, 0x80, 0, 0, 10};
+            state.halted = nds_rescheduleFlag = false;
+            mmu_io(c.cpu).Store<u8>(Reg::HALTCNT, 0);
+            state.nextInstructionAddr = state.instructionAddr = start;
+            state.SetThumbState(c.thumb);
+        };
+        setUp();
+        c.cpu == ARM9 ? armcpu_prefetch<ARM9>() : armcpu_prefetch<ARM7>();
+        const u64 time = c.cpu == ARM9 ? armcpu_run<ARM9>(0, 100000) : armcpu_run<ARM7>(0, 100000);
+        const armcpu_state interpreted = state;
+        ASSERT_TRUE(interpreted.halted) << c.name;
+        const bool stopsEarly = interpreted.instructionAddr < start + (c.code.size() - 1) * (c.thumb ? 2 : 4);
+        EXPECT_EQ(stopsEarly, c.halts) << c.name;
+
+        // The first run compiles its blocks, and is the interpreter's.
+        for (int run = 0; run < 2; ++run) {
+            setUp();
+            const bool compiledElsewhere = run == 0 && c.compiledWithR0 != 0;
+            if (compiledElsewhere)
+                state.R[0] = c.compiledWithR0;
+            u64 compiledTime = 0;
+            for (int blocks = 0; blocks < 10 && !state.halted; ++blocks) {
+                compiledTime = c.cpu == ARM9 ? armcpu_advance<ARM9>(compiledTime, armcpu_execBlockWithin<ARM9>(1000))
+                                             : armcpu_advance<ARM7>(compiledTime, armcpu_execBlockWithin<ARM7>(1000));
+            }
+            if (compiledElsewhere)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << ", run " << run);
+            EXPECT_EQ(compiledTime, time);
+            EXPECT_EQ(state.instructionAddr, interpreted.instructionAddr);
+            EXPECT_EQ(registers(state), registers(interpreted));
+            EXPECT_EQ(state.CPSR, interpreted.CPSR);
+        }
     }
 }
 
