@@ -1,4 +1,3 @@
-#include "in_kazo_framework/platform/wide_text.h"
 #include "plugin/loop_plugin_test.h"
 
 #include <clocale>
@@ -142,22 +141,13 @@ TEST_F(Dialogs, InfoAndAboutAreMessageBoxes) {
                     [](const Window& box) { box.Child("Loop v1.0\n\nPlays loops."); });
 }
 
-// A profile folder named outside ASCII, as the player tells it: in UTF-16, or to a plug-in that asks the older way,
-// in the ANSI code page (Windows-1252 under Wine, where ü is the single byte FC, which is not UTF-8).
-struct Profile {
-    bool wideAnswer;
-    const wchar_t* iniFile;
-};
-
 class ProfileFolder : public LoopPluginTest, public testing::WithParamInterface<Profile> {
 protected:
     ProfileFolder() : LoopPluginTest(GetParam().iniFile) { host.answersWideIniPath = GetParam().wideAnswer; }
 };
 
 TEST_P(ProfileFolder, HoldsTheSettingsThatThePluginUsesAndSaves) {
-    const std::wstring folderName = std::filesystem::path(GetParam().iniFile).parent_path();
-    ASSERT_NE(WStringToCodePage(folderName), WStringToUtf8(folderName)) << "The code page would not show the fault.";
-
+    ASSERT_TRUE(ShowsTheFault(GetParam()));
     Configure({{"DefaultLength", "7"}, {"Volume", "0.5"}});
     EXPECT_EQ(plugin.GetFileInfo(RampFile("fade=0")).lengthMs, 7'000);
     WithSettingsDialog([&](const Window& dialog) {
@@ -169,11 +159,7 @@ TEST_P(ProfileFolder, HoldsTheSettingsThatThePluginUsesAndSaves) {
     EXPECT_EQ(Setting("Volume"), "0.500000");
 }
 
-// ♫ has no place in the ANSI code page: only the UTF-16 answer leads to that folder.
-INSTANTIATE_TEST_SUITE_P(Answers, ProfileFolder,
-                         testing::Values(Profile{true, L"Zoë ♫/plugins.ini"},
-                                         Profile{false, L"Jürgen Müller/plugins.ini"}),
-                         [](const auto& instance) { return instance.param.wideAnswer ? "Utf16" : "AnsiCodePage"; });
+INSTANTIATE_TEST_SUITE_P(Answers, ProfileFolder, testing::ValuesIn(profiles), ProfileName);
 
 } // namespace
 } // namespace kazo::test

@@ -1,5 +1,7 @@
 #include "plugin/plugin_test.h"
 
+#include "in_kazo_framework/platform/wide_text.h"
+
 namespace kazo::test {
 namespace {
 
@@ -14,6 +16,13 @@ std::size_t RoomFor(std::size_t frames) {
 }
 
 } // namespace
+
+testing::AssertionResult ShowsTheFault(const Profile& profile) {
+    const std::wstring folderName = std::filesystem::path(profile.iniFile).parent_path();
+    if (WStringToCodePage(folderName) == WStringToUtf8(folderName))
+        return testing::AssertionFailure() << "The code page would not show the fault.";
+    return testing::AssertionSuccess();
+}
 
 PluginTest::PluginTest(const std::filesystem::path& library, const std::filesystem::path& iniFile)
     : host(folder.Path() / iniFile), plugin(host, library) {

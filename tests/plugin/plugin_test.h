@@ -16,6 +16,23 @@ using fixtures::Sound;
 using host::Output;
 using host::WaitUntil;
 
+// A profile folder named outside ASCII, as the player tells it: in UTF-16, or to a plug-in that asks the older way,
+// in the ANSI code page (Windows-1252 under Wine, where ü is the single byte FC, which is not UTF-8).
+struct Profile {
+    bool wideAnswer;
+    const wchar_t* iniFile;
+};
+
+// ♫ has no place in the ANSI code page: only the UTF-16 answer leads to that folder.
+inline constexpr Profile profiles[] = {{true, L"Zoë ♫/plugins.ini"}, {false, L"Jürgen Müller/plugins.ini"}};
+
+inline std::string ProfileName(const testing::TestParamInfo<Profile>& info) {
+    return info.param.wideAnswer ? "Utf16" : "AnsiCodePage";
+}
+
+// Whether the folder's name reads otherwise in UTF-8 than in the ANSI code page, as it must for a test of the answers.
+testing::AssertionResult ShowsTheFault(const Profile& profile);
+
 // What cannot be done throws, which fails the test.
 class PluginTest : public testing::Test {
 protected:

@@ -42,5 +42,28 @@ TEST_F(TobrelTest, PlaysTheDemoTuneAlikeAfterABackwardSeek) {
     EXPECT_TRUE(SeekTo(0, 20000) == first);
 }
 
+class TobrelProfile : public PluginTest, public testing::WithParamInterface<Profile> {
+protected:
+    TobrelProfile() : PluginTest(KAZO_DIST "/in_tobrel.dll", GetParam().iniFile) {
+        host.answersWideIniPath = GetParam().wideAnswer;
+    }
+};
+
+TEST_P(TobrelProfile, HoldsTheSettingsThatThePluginUsesAndSaves) {
+    ASSERT_TRUE(ShowsTheFault(GetParam()));
+    Configure({{"Mutes", "0000000100000000"}});
+    EXPECT_EQ(Peak(Left(Start(folder.Write("tone.2sf", TwosfFile(DsRootCartridge())), 3000), 1200)), 0);
+    WithSettingsDialog([&](const Window& dialog) {
+        dialog.ShowPage(1);
+        EXPECT_EQ(dialog.After("Mute").Selection(), Texts{"SPU 9"});
+        dialog.After("Interpolation").Select("Sharp");
+        Confirm(dialog);
+    });
+    EXPECT_EQ(Setting("Interpolation"), "3");
+    EXPECT_EQ(Setting("Mutes"), "0000000100000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TobrelProfile, testing::ValuesIn(profiles), ProfileName);
+
 } // namespace
 } // namespace kazo::test
