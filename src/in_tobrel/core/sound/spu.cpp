@@ -23,51 +23,46 @@ struct ChannelTap {
 
 // One frame of all the channels.
 struct Mix {
-    Stereo sum;      // What the mixer gives the speakers.
-    Stereo recorded; // What it gives the capture units, which the listener's mutes leave alone.
+    Stereo sum;   // What the mixer gives the speakers.
+    Stereo muted; // What the listener's mutes take from it, which the capture units still record.
     std::array<ChannelTap, 4> taps;
+
+    s32 recorded(s32 Stereo::*side) const { return sum.*side + muted.*side; }
 };
 
 // Which channels go where, for one scanline: the guest starts and stops the capture units only between scanlines.
 struct Routing {
-    u32 unmixed = 0;    // Bit i: channel i is left out of the mixer, by the guest or by the listener.
-    u32 unrecorded = 0; // Bit i: the guest leaves channel i out of the mixer that a capture unit records.
-    u32 generated = 0;  // Bit i: channel i makes its samples. The others only keep time.
-    // A capture unit records the mixer while the listener mutes a channel that is in it.
-    bool recordsApart = false;
+    u32 unmixed = 0;   // Bit i: channel i is left out of the mixer, by the guest or by the listener.
+    u32 recorded = 0;  // Bit i: the listener mutes channel i, which a capture unit records through the mixer.
+    u32 generated = 0; // Bit i: channel i makes its samples. The others only keep time.
 };
 
 // A mute changes what is heard, never guest memory: a channel that a running capture unit records, alone or through
 // the mixer, makes its samples whatever the mute. Channels 1 and 3 can be heard past the mixer.
 Routing route() {
-    Routing routing;
-    routing.unrecorded = spuCore.master.ch1Excluded() << 1 | spuCore.master.ch3Excluded() << 3;
+    const u32 guestUnmixed = spuCore.master.ch1Excluded() << 1 | spuCore.master.ch3Excluded() << 3;
     u32 muted = 0;
     for (unsigned i = 0; i < spuChannelCount; ++i)
         muted |= ndsSettings.spuChannelMute[i].load(std::memory_order_relaxed) << i;
-    routing.unmixed = routing.unrecorded | muted;
 
-    u32 recorded = 0;
-    bool recordsMixer = false;
+    Routing routing{.unmixed = guestUnmixed | muted};
+    u32 captured = 0;
     for (unsigned unit = 0; unit < spuCore.capture.size(); ++unit) {
         const SpuCapture& capture = spuCore.capture[unit];
         if (capture.running() && capture.recordsChannel())
-            recorded |= 1u << 2 * unit;
+            captured |= 1u << 2 * unit;
         else if (capture.running())
-            recordsMixer = true;
+            routing.recorded = muted & ~guestUnmixed;
     }
-    routing.recordsApart = recordsMixer && (muted & ~routing.unrecorded) != 0;
-    if (routing.recordsApart)
-        recorded |= ~routing.unrecorded;
-    routing.generated = ~routing.unmixed | recorded | 1 << 1 | 1 << 3;
+    routing.generated = ~routing.unmixed | captured | routing.recorded | 1 << 1 | 1 << 3;
     return routing;
 }
 
-template <Interpolation kind, bool recordsApart>
+template <Interpolation kind>
 Mix runChannels(const Routing& routing) {
     Mix mix;
     // Apart from `mix` and spuCore, so that they stay in registers across the interpolators' calls.
-    Stereo sum, recorded;
+    Stereo sum;
     s32 lastSample = spuCore.lastSample;
     for (unsigned i = 0; i < spuChannelCount; ++i) {
         SpuChannel& channel = spuCore.channels[i];
@@ -82,16 +77,14 @@ Mix runChannels(const Routing& routing) {
         if (!bit(routing.unmixed, i)) {
             sum.left += output.left;
             sum.right += output.right;
-        }
-        if (recordsApart && !bit(routing.unrecorded, i)) {
-            recorded.left += output.left;
-            recorded.right += output.right;
+        } else if (bit(routing.recorded, i)) [[unlikely]] {
+            mix.muted.left += output.left;
+            mix.muted.right += output.right;
         }
         if (i < mix.taps.size())
             mix.taps[i] = {output, channel.divide(lastSample)};
     }
     mix.sum = sum;
-    mix.recorded = recordsApart ? recorded : sum;
     spuCore.lastSample = lastSample;
     return mix;
 }
@@ -113,7 +106,7 @@ void runCapture(unsigned unit, const Mix& mix, s32 Stereo::*side) {
     const unsigned second = first + 1;
     const s32 channels = mix.taps[first].capture + (capture.addsChannel() ? mix.taps[second].capture : 0);
     // The unit has no timer of its own: it borrows its second channel's, even while that is stopped.
-    capture.record(clamp16(capture.recordsChannel() ? channels : mix.recorded.*side), spuCore.channels[second].speed());
+    capture.record(clamp16(capture.recordsChannel() ? channels : mix.recorded(side)), spuCore.channels[second].speed());
 }
 
 // Frame by frame rather than channel by channel, so that a channel can play what a capture unit has just recorded.
@@ -125,7 +118,7 @@ void spu_mixWith(s16* frames, u32 count) {
     const u32 volume = speakersOn ? master.masterVolume() : 0;
 
     for (u32 i = 0; i < count; ++i) {
-        const Mix mix = routing.recordsApart ? runChannels<kind, true>(routing) : runChannels<kind, false>(routing);
+        const Mix mix = runChannels<kind>(routing);
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.leftSource(), &Stereo::left), volume));
         *frames++ = clamp16(scaleByLevel(selectOutput(mix, master.rightSource(), &Stereo::right), volume));
         runCapture(0, mix, &Stereo::left);
