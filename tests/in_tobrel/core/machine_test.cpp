@@ -3,6 +3,7 @@
 
 #include "fixtures/twosf/demo_tune.h"
 #include "fixtures/twosf/running_ds.h"
+#include "guest/ds_halt_arm7.h"
 #include "in_tobrel/core/armcpu.h"
 #include "in_tobrel/core/frame_loop.h"
 #include "in_tobrel/core/io_registers.h"
@@ -191,6 +192,17 @@ TEST_P(MachineTest, AMachineThatStopsGivesWhatItHadMadeAndThenSilence) {
         EXPECT_EQ(Peak(std::span(left).subspan(60, 32)), 16128) << name;
         EXPECT_EQ(Peak(std::span(left).subspan(600)), 0) << name;
     }
+}
+
+// The processor halts at the store to HALTCNT, so the driver that tests its interrupt's flag right after it finds the
+// flag set once each interrupt. Run on past the store, it would find it still clear, halt again, and need two.
+TEST_P(MachineTest, ADriverWakesOnceForEachInterrupt) {
+    const RunningDs ds(OnArm7({std::begin(guest::ds_halt_arm7), std::end(guest::ds_halt_arm7)}), GetParam());
+    for (int frame = 0; frame < 30; ++frame)
+        nds_runFrame();
+    const u32 interrupts = mmu_fastRead<ARM7, u32>(0x0380FFE8), rounds = mmu_fastRead<ARM7, u32>(0x0380FFEC);
+    EXPECT_NEAR(interrupts, 30 * 192 / 60, 2);
+    EXPECT_LE(interrupts - rounds, 1u) << rounds << " rounds";
 }
 
 TEST_P(MachineTest, AFrameEndsWhateverIsWrittenToVcount) {
